@@ -25,6 +25,7 @@
 #include "ui/office/main/view_services.h"
 #include "ui/office/navigation/session_navigation.h"
 #include "ui/shared/main/app_values.h"
+#include "ui/shared/main/quit_guard.h"
 #include "ui/shared/navigation/routes.h"
 #include "ui/shared/theme/app_fonts.h"
 #include "ui/shared/views/image/image_file_picker.h"
@@ -243,6 +244,8 @@ private:
         // 4. The window: own caption bar (frameless), minimum size (not waited for).
         m_window.setFlag(Qt::FramelessWindowHint, true);
         m_window.setMinimumSize(kMinimumWindowSize);
+        // Closing it waits for the confirmed writes still running (owned by the window).
+        new QuitGuard(m_window);
 
         // 5. The backend client with the stored session.
         try {

@@ -45,6 +45,25 @@ ConfirmedJob* ConfirmedWrites::start(QString name, ConfirmedJob::Body body, Owne
     return job;
 }
 
+ConfirmedJob* ConfirmedWrites::startAlone(QString name, ConfirmedJob::Body body, OwnerGuard<QObject> page) {
+    if (isRunning(name)) {
+        debugLog(u"⏳ "_qs + name + u" läuft bereits — nicht noch einmal gestartet."_qs);
+        return nullptr;
+    }
+    return start(std::move(name), std::move(body), std::move(page));
+}
+
+bool ConfirmedWrites::isRunning(const QString& name) const {
+    return std::any_of(m_running.begin(), m_running.end(), [&name](const ConfirmedJob* j) { return j->name() == name; });
+}
+
+QStringList ConfirmedWrites::runningNames() const {
+    QStringList names;
+    for (const ConfirmedJob* job : m_running)
+        if (!names.contains(job->name())) names << job->name();
+    return names;
+}
+
 QCoro::Task<void> ConfirmedWrites::run(ConfirmedJob* job) {
     try {
         co_await job->m_body(job);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -73,7 +74,13 @@ public:
     // the start; the job is held until the body ends. The returned job is valid until `ended` has been
     // delivered.
     ConfirmedJob* start(QString name, ConfirmedJob::Body body, OwnerGuard<QObject> page = {});
+    // As start, for a job that must not run twice at once: while a job of that name runs nothing starts
+    // and none is returned (the caller tells the refusal), whichever page started the running one.
+    ConfirmedJob* startAlone(QString name, ConfirmedJob::Body body, OwnerGuard<QObject> page = {});
     int runningCount() const { return int(m_running.size()); }
+    bool isRunning(const QString& name) const;
+    // The names of the running jobs in the order they started, each once.
+    QStringList runningNames() const;
     // Ends when no job runs (at once when none does).
     QCoro::Task<void> idle();
 

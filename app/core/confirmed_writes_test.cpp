@@ -74,3 +74,33 @@ TEST(ConfirmedWrites, ABodyThatThrowsEndsItsJobAndIsLogged) {
     EXPECT_TRUE(log.contains(u"❌ Fehlerfall: kaputt"_qs));
     test::await(job->untilEnded());  // ended already: at once
 }
+
+// A job that must not run twice at once is refused by its name while it runs, whichever page asks; other
+// jobs run beside it, and once it has ended it starts again.
+TEST(ConfirmedWrites, AJobThatRunsAloneIsRefusedByItsNameWhileItRuns) {
+    ConfirmedWrites runner;
+    auto done = std::make_shared<QStringList>();
+    Stream<bool> gate;
+    const auto body = [done, gate](ConfirmedJob* j) { return threeSteps(done, gate, j); };
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    ASSERT_TRUE(runner.startAlone(u"DATEV-Export"_qs, body, OwnerGuard<QObject>(first.get())));
+    first.reset();  // the page that started it went
+    EXPECT_EQ(runner.startAlone(u"DATEV-Export"_qs, body, OwnerGuard<QObject>(second.get())), nullptr);
+    EXPECT_TRUE(runner.start(u"Rechnung versenden"_qs, body));
+    EXPECT_EQ(runner.runningNames(), (QStringList{u"DATEV-Export"_qs, u"Rechnung versenden"_qs}));
+    EXPECT_TRUE(runner.isRunning(u"DATEV-Export"_qs));
+    // Each step of the two jobs once its gate opens.
+    const auto steps = [&](int jobs, int before) {
+        for (int i = 1; i <= 3; ++i) {
+            gate.add(true);
+            ASSERT_TRUE(test::spinUntil([&] { return done->size() == before + jobs * i; }));
+        }
+    };
+    steps(2, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return runner.runningCount() == 0; }));
+    EXPECT_FALSE(runner.isRunning(u"DATEV-Export"_qs));
+    EXPECT_TRUE(runner.startAlone(u"DATEV-Export"_qs, body));
+    steps(1, 6);
+    test::await(runner.idle());
+}

@@ -305,12 +305,13 @@ QCoro::Task<void> SessionHandler::teardownSync() {
 }
 
 QCoro::Task<void> SessionHandler::wipeCache() {
+    // First: a load running for the cache of before ends (it marks nothing in the emptied one), and
+    // nothing counts as loaded until the emptied cache is filled again (the set-up check waits for it).
+    if (m_registry.isRegistered<SubscriptionService>()) m_registry.get<SubscriptionService>().resetInitialBaseLoad();
     co_await teardownSync();
     if (m_registry.isRegistered<db::AppDatabase>()) co_await m_registry.get<db::AppDatabase>().clearAllTables();
     // Unsaved report drafts are the previous person's or practice's: they do not wait for the next one.
     if (m_registry.isRegistered<ReportDraftService>()) co_await m_registry.get<ReportDraftService>().clearAll();
-    // Nothing counts as loaded until the emptied cache is filled again (the set-up check waits for it).
-    if (m_registry.isRegistered<SubscriptionService>()) m_registry.get<SubscriptionService>().resetInitialBaseLoad();
 }
 
 QCoro::Task<std::optional<QString>> SessionHandler::cachedPractice() {

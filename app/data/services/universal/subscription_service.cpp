@@ -55,6 +55,8 @@ private:
 // One load that any number of callers wait for.
 struct SubscriptionServiceServiceImpl::LoadRun {
     bool done = false;
+    // The cache it loads into was emptied: it writes no marker and counts nothing as loaded.
+    bool wiped = false;
     std::exception_ptr error;
     Stream<bool> finished = Stream<bool>::replaying();
 };
@@ -230,10 +232,21 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::join(std::shared_ptr<LoadRun> 
     if (run->error) std::rethrow_exception(run->error);
 }
 
+void SubscriptionServiceServiceImpl::resetInitialBaseLoad() {
+    setBaseLoadDone(false);
+    if (!m_running) return;
+    debugLog(u"🧹 Cache geleert — der laufende Abgleich endet, der nächste lädt für sich."_qs);
+    m_running->wiped = true;
+    m_wiped = std::exchange(m_running, nullptr);
+}
+
 QCoro::Task<void> SubscriptionServiceServiceImpl::drive(std::shared_ptr<LoadRun> run, bool quiet) {
     QPointer<SubscriptionServiceServiceImpl> self(this);
     try {
-        co_await runInitialLoad(quiet);
+        // The load a wipe ended writes nothing more once this one runs.
+        if (const std::shared_ptr<LoadRun> before = std::exchange(m_wiped, nullptr); before && !before->done)
+            co_await before->finished.first();
+        if (self) co_await runInitialLoad(run, quiet);
     } catch (...) {
         run->error = std::current_exception();
     }
@@ -247,8 +260,10 @@ void SubscriptionServiceServiceImpl::setRowsHook() {
     BaseUniversalService::onRowsLoaded = [progress](const QString&, int rows) { progress->step(rows); };
 }
 
-QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
+QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(std::shared_ptr<LoadRun> run, bool quiet) {
     QPointer<SubscriptionServiceServiceImpl> self(this);
+    // Gone, or its cache emptied meanwhile: it goes no further.
+    const auto ended = [&self, &run] { return !self || run->wiped; };
     debugLog(u"STEP 1: Loading base data..."_qs);
     // A signed-in user of no practice has nothing to load: every practice table would refuse them.
     if (hasSession() && !m_deps.backend.auth().currentSession()->officeId()) {
@@ -263,7 +278,7 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     // window holds it. Realtime then starts after the week too (see initializeServices).
     LoadCombineWindow combineWindow;
     const bool weekFirst = m_forcedFullLoad || co_await neverSyncedBefore();
-    if (!self) co_return;
+    if (ended()) co_return;
     if (weekFirst) combineWindow.set(kWeekFirstCombineWindow);
     m_officeLoadedInRun = false;
 
@@ -272,32 +287,32 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         if (self) setBaseLoadDone(true);
         co_return;
     }
-    if (!self) co_return;
+    if (ended()) co_return;
     if (!weekFirst) startRealtimeSubscriptions(false);
 
     const bool reset = co_await consumeDataResetFlag();
-    if (!self) co_return;
+    if (ended()) co_return;
     const bool weekly = co_await shouldRunFullSync();
     const bool markerFull = weekly || reset;
-    if (!self) co_return;
+    if (ended()) co_return;
     if (weekly && !reset) {
         debugLog(u"🔄 Weekly full sync due — clearing all per-table sync states."_qs);
         co_await m_deps.syncState.clear();
-        if (!self) co_return;
+        if (ended()) co_return;
         std::optional<Office> office;
         try {
             office = co_await m_deps.office.getOffice();
         } catch (const std::exception& e) {
             debugLog(u"⚠️ Praxis nicht lesbar: "_qs + QString::fromUtf8(e.what()));
         }
-        if (!self) co_return;
+        if (ended()) co_return;
         if (office && office->dataResetAt) co_await m_deps.syncState.setLastSync(kDataResetMarker, office->dataResetAt->toUtc());
     }
-    if (!self) co_return;
+    if (ended()) co_return;
     const bool forced = std::exchange(m_forcedFullLoad, false);
     bool full = forced || markerFull || weekFirst;
     if (!full) full = co_await neverSyncedBefore();
-    if (!self) co_return;
+    if (ended()) co_return;
 
     auto state = std::make_shared<LoadState>();
     SyncProgressService& progress = m_deps.progress;
@@ -308,12 +323,12 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         // The calendar's week first, joined in the short combine window: it shows once its rows are in.
         combineWindow.set(kWeekFirstCombineWindow);
         const std::set<qint64> week = co_await loadThisWeekFirst();
-        if (!self) co_return;
+        if (ended()) co_return;
         if (!week.empty() && m_deps.appointmentsShown) co_await m_deps.appointmentsShown(week);
-        if (!self) co_return;
+        if (ended()) co_return;
         if (weekFirst) startRealtimeSubscriptions(false);
         co_await startRowBasedProgress();
-        if (!self) co_return;
+        if (ended()) co_return;
     } else if (!quiet) {
         deltaTimer = m_timers.singleShot(std::chrono::milliseconds(m_timing.deltaDialogDelayMs),
                                          [this, state] { (void)showDelayedDeltaDialog(state); });
@@ -326,27 +341,27 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
         running.reserve(loadEntries().size());
         for (const auto& entry : loadEntries()) running.push_back(runEntry(entry, state));
         for (auto& task : running) co_await std::move(task);
-        if (!self) throw std::runtime_error("sync orchestrator closed");
+        if (ended()) throw std::runtime_error(self ? "cache emptied during the load" : "sync orchestrator closed");
         BaseUniversalService::onRowsLoaded = nullptr;
 
         if (m_deps.ensureEmailTemplates) co_await m_deps.ensureEmailTemplates();
         else co_await ensureDefaultEmailTemplates(m_deps.entities, m_deps.office, m_deps.backend);
-        if (!self) throw std::runtime_error("sync orchestrator closed");
+        if (ended()) throw std::runtime_error(self ? "cache emptied during the load" : "sync orchestrator closed");
 
         const int failedCount = int(state->failed.size());
         if (failedCount < kEntryCount) {
             const Timestamp now = Clock::nowUtc();
             co_await m_deps.syncState.setLastSync(kGlobalSyncMarker, now);
-            throwIfClosed(self);
+            if (ended()) throw std::runtime_error(self ? "cache emptied during the load" : "sync orchestrator closed");
             const bool fullMarked = markerFull || !(co_await m_deps.syncState.getLastSync(kFullSyncMarker));
-            throwIfClosed(self);
+            if (ended()) throw std::runtime_error(self ? "cache emptied during the load" : "sync orchestrator closed");
             if (fullMarked) co_await m_deps.syncState.setLastSync(kFullSyncMarker, now);
             debugLog(u"✅ Initial load completed in "_qs + QString::number(stopwatch.elapsed()) + u"ms."_qs);
         }
         if (failedCount > 0) {
             debugLog(u"⚠️ Initial load: "_qs + QString::number(failedCount) + u" Tabellen fehlgeschlagen ("_qs +
                      state->failed.join(u", "_qs) + u") — diese Tabellen laden beim naechsten Lauf erneut."_qs);
-            if (failedCount < kEntryCount && self && hasSession()) {
+            if (failedCount < kEntryCount && !ended() && hasSession()) {
                 const QString shown = QStringList(state->failed.mid(0, 3)).join(u", "_qs) +
                                       (failedCount >= 4 ? u", …"_qs : QString());
                 ToastService& toasts = m_deps.toasts ? *m_deps.toasts : ToastService::shared();
@@ -363,8 +378,9 @@ QCoro::Task<void> SubscriptionServiceServiceImpl::runInitialLoad(bool quiet) {
     BaseUniversalService::onRowsLoaded = nullptr;
     state->ended = true;
     deltaTimer.cancel();
-    if (state->dialogShown && self) progress.finish();
-    if (self) {
+    // A load a wipe ended leaves the dialog to the load after it.
+    if (state->dialogShown && self && (!run->wiped || !m_running)) progress.finish();
+    if (!ended()) {
         setBaseLoadDone(true);
         (void)m_deps.office.backfillFederalStateIfMissing();
     }

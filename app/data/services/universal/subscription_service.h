@@ -48,7 +48,8 @@ public:
     virtual QCoro::Task<void> initialLoad() = 0;
     // A full reload of every table: waits for a running load, then clears the sync state and loads.
     virtual QCoro::Task<void> forceFullResync() = 0;
-    // Logout: the next load of a session counts as its first.
+    // The cache is emptied (logout, another person or practice): nothing counts as loaded, and a running
+    // load ends at its next step without marking anything; the next load is its own, not joined to it.
     virtual void resetInitialBaseLoad() = 0;
     // Whether a load of this session has ended; the current value and every change.
     virtual bool baseLoadDone() const = 0;
@@ -113,7 +114,7 @@ public:
     QCoro::Task<void> initializeServices() override;
     QCoro::Task<void> initialLoad() override { return startLoad(false); }
     QCoro::Task<void> forceFullResync() override;
-    void resetInitialBaseLoad() override { setBaseLoadDone(false); }
+    void resetInitialBaseLoad() override;
     bool baseLoadDone() const override { return m_baseLoadDone; }
     Stream<bool> baseLoadDoneChanges() const override { return m_baseLoadDoneChanges; }
 
@@ -128,7 +129,7 @@ private:
     QCoro::Task<void> startLoad(bool quiet);
     static QCoro::Task<void> join(std::shared_ptr<LoadRun> run);
     QCoro::Task<void> drive(std::shared_ptr<LoadRun> run, bool quiet);
-    QCoro::Task<void> runInitialLoad(bool quiet);
+    QCoro::Task<void> runInitialLoad(std::shared_ptr<LoadRun> run, bool quiet);
     // This week's appointments with their therapists and patients, ahead of the full load; their ids.
     QCoro::Task<std::set<qint64>> loadThisWeekFirst();
     QCoro::Task<bool> neverSyncedBefore();
@@ -168,6 +169,8 @@ private:
     bool m_forcedFullLoad = false;
     bool m_officeLoadedInRun = false;  // this load's import check loaded the practice row from the backend
     std::shared_ptr<LoadRun> m_running;
+    // A load ended by a wipe that has not reached its end yet: the next load starts after it.
+    std::shared_ptr<LoadRun> m_wiped;
 
     Subscription m_lifecycle;
     Subscription m_importChanges;

@@ -472,6 +472,56 @@ TEST(SubscriptionServiceITest, AForcedResyncWaitsForTheRunningLoadAndThenLoadsIn
     EXPECT_EQ(h.localRooms(), 1u);
 }
 
+// The first read of the e-mail templates after `armed` is set (a load's step after all its tables) waits for
+// the gate; the others pass.
+QCoro::Task<void> holdTemplatesRequest(bool* armed, bool* held, Stream<bool> gate, HttpRequest r) {
+    if (!*armed || r.path != u"/rest/v1/email_templates"_qs) co_return;
+    *armed = false;
+    *held = true;
+    co_await gate.first();
+}
+
+// The resume's resync runs into the cache of before when the practice check empties it: the running load
+// ends without marking anything, and the first load after the wipe is its own (not joined to the running
+// one) and reads the practice anew. No timing: a request of the first load, after its tables, is held until
+// the second has started.
+TEST(SubscriptionServiceITest, AWipeEndsTheRunningLoadAndTheLoadAfterItReadsThePracticeAnew) {
+    OrchestratorHarness h;
+    await(h.orchestrator->initialLoad());
+    h.insertRoom("Raum 1");
+    bool armed = true;
+    bool held = false;
+    Stream<bool> gate;
+    h.device->setSendInterceptor([&armed, &held, gate](const HttpRequest& r) { return holdTemplatesRequest(&armed, &held, gate, r); });
+    auto first = h.orchestrator->initialLoad();
+    ASSERT_TRUE(spinUntil([&] { return held; }, 10000));
+
+    DebugLogCapture log;
+    h.orchestrator->resetInitialBaseLoad();
+    await(h.local.db->clearAllTables());
+    const std::size_t statesBefore = h.states.size();
+    auto second = h.orchestrator->initialLoad();
+    EXPECT_FALSE(log.contains(u"⏳ initialLoad already running — joining in-flight load."_qs));
+    gate.add(true);
+    try {
+        await(std::move(first));
+    } catch (const std::exception&) {
+        // Ended by the wipe: its callers hear it.
+    }
+    await(std::move(second));
+
+    // The practice's row is in the emptied cache again.
+    EXPECT_EQ(h.local.sql(u"SELECT id FROM office"_qs).size(), 1u);
+    EXPECT_TRUE(h.orchestrator->baseLoadDone());
+    EXPECT_EQ(h.localRooms(), 1u);
+    // Only the load after the wipe completed; it was a full one (the emptied cache had no marker).
+    EXPECT_EQ(h.count(log, u"✅ Initial load completed in "_qs), 1);
+    EXPECT_TRUE(std::any_of(h.states.begin() + qsizetype(statesBefore), h.states.end(),
+                            [](const SyncProgressState& s) { return s.message == u"Datenmenge wird ermittelt…"_qs; }));
+    EXPECT_TRUE(h.marker(kGlobalSyncMarker));
+    EXPECT_FALSE(h.orchestrator->isLoadRunning());
+}
+
 TEST(SubscriptionServiceITest, ResumeUnlockAndNetworkReturnFollowTheirRules) {
     OrchestratorHarness h;
     await(h.orchestrator->initialLoad());

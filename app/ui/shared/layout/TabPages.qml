@@ -42,6 +42,13 @@ ListView {
         if (selection) currentIndex = selection.index
         positionViewAtIndex(currentIndex, ListView.Beginning)
     }
+    // A tab that comes or goes builds the pages anew, and the list starts again at its first page: it goes
+    // straight back to the selected tab.
+    onCountChanged: {
+        if (!selection || count === 0 || currentIndex === selection.index) return
+        currentIndex = selection.index
+        positionViewAtIndex(currentIndex, ListView.Beginning)
+    }
     // A swipe selects the page it ends on.
     onMovementEnded: if (selection && selection.index !== currentIndex) selection.select(currentIndex)
     Connections {

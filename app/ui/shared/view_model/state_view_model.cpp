@@ -47,6 +47,10 @@ ConfirmedJob* StateViewModelBase::startConfirmed(QString name, ConfirmedJob::Bod
     return ConfirmedWrites::shared().start(std::move(name), std::move(body), OwnerGuard<QObject>(this, m_following));
 }
 
+ConfirmedJob* StateViewModelBase::startConfirmedAlone(QString name, ConfirmedJob::Body body) {
+    return ConfirmedWrites::shared().startAlone(std::move(name), std::move(body), OwnerGuard<QObject>(this, m_following));
+}
+
 void StateViewModelBase::dispose() {
     if (m_disposed) return;
     // Never shown: still written to the debug log and reported.

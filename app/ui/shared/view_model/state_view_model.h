@@ -97,6 +97,9 @@ public:
     // Hands a confirmed job to the confirmed writes (ConfirmedWrites::shared()), followed by this page until
     // it is disposed or goes: the job's body asks that before it offers anything more on the page.
     ConfirmedJob* startConfirmed(QString name, ConfirmedJob::Body body);
+    // As startConfirmed for a job that must not run twice at once: none while a job of that name runs
+    // (started by this page or another one); the page tells the refusal.
+    ConfirmedJob* startConfirmedAlone(QString name, ConfirmedJob::Body body);
 
     // Cancels every subscription (in order), empties the list and ends change notification. A view
     // model with further resources releases them and then calls this.

@@ -1,5 +1,5 @@
 // The DATEV export of the closed invoices: one booking batch per calendar year through the save dialog,
-// each invoice of a saved file marked with the run's export instant.
+// the invoices of a saved file marked with the run's export instant in one request. One run at a time.
 #include "core/clock.h"
 #include "core/confirmed_writes.h"
 #include "core/debug_log.h"
@@ -8,6 +8,7 @@
 #include "data/billing/datev_export_service.h"
 #include "data/billing/money/invoice_fees.h"
 #include "data/database/daos/invoice_item_dao.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "ui/office/screens/invoice/invoice_view_model.h"
 #include "utils/document_output.h"
@@ -20,6 +21,8 @@
 namespace halvex {
 
 namespace {
+
+const QString kDatevExportJob = u"DATEV-Export"_qs;
 
 // One export run as the runner holds it: the rows (patient names taken from the page), the services it
 // writes through and the page's toast context.
@@ -57,6 +60,37 @@ QCoro::Task<QHash<qint64, qint64>> dunningFeeCentsForInvoices(db::InvoiceItemDao
     co_return fees;
 }
 
+// The invoices of one saved file marked with the run's instant in one request; how many were marked (none
+// when the request failed).
+QCoro::Task<int> markExported(UniversalEntityService* entities, std::vector<DatevExportRow> rows, QString exportedAt) {
+    Json ids = Json::array();
+    for (const DatevExportRow& row : rows)
+        if (row.invoice.id) ids.push_back(*row.invoice.id);
+    if (!entities || ids.empty()) co_return 0;
+    Json marked;
+    std::exception_ptr error;
+    try {
+        marked = co_await entities->client().rpc(u"mark_invoices_datev_exported"_qs,
+                                                 Json{{"p_invoice_ids", ids}, {"p_exported_at", exportedAt.toStdString()}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ DATEV-Markierung fehlgeschlagen: "_qs + exceptionText(error));
+        co_return 0;
+    }
+    if (!marked.is_array()) co_return 0;
+    QString failure;
+    try {
+        co_await entities->storeRows<Invoice>(marked);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // The marks stand at the backend; the cache follows them by the invoices' channel.
+    if (!failure.isEmpty()) debugLog(u"⚠️ DATEV-Markierung nicht im Cache: "_qs + failure);
+    co_return int(marked.size());
+}
+
 // The run, held by the confirmed writes: a saved file's invoices are all marked, also when the page went
 // meanwhile; a further year's dialog is offered only while the page follows the run. The outcome is told
 // in the page's context (in the shell when a failure finds the page gone).
@@ -77,7 +111,7 @@ QCoro::Task<void> runDatevExport(DatevExportRun run, ConfirmedJob* job) {
         const QString exportedAt = now.toIsoUtc();
         std::size_t exported = 0;
         int failures = 0;
-        int marked = 0;
+        int done = 0;
         for (const DatevYearGroup& group : groups) {
             // No dialog of a page that went: the later years wait for the next run.
             if (!job->followed()) break;
@@ -90,15 +124,12 @@ QCoro::Task<void> runDatevExport(DatevExportRun run, ConfirmedJob* job) {
             const bool saved = co_await output->save(title, fileName, u"csv"_qs, bytes);
             // Cancelled: the later years are not offered.
             if (!saved) break;
-            // One after the other, in the file's order: the file is saved, so every one of them is marked.
-            for (const DatevExportRow& row : group.rows) {
-                bool ok = false;
-                if (row.invoice.id && run.entities)
-                    ok = co_await run.entities->updateFields<Invoice>(*row.invoice.id,
-                                                                     Json{{"datev_exported_at", exportedAt.toStdString()}});
-                if (!ok) ++failures;
-                job->setProgress(++marked, int(selected));
-            }
+            // The file is saved: its invoices are marked together, in one request, so that no end of the
+            // program or of the connection leaves part of them unmarked.
+            const int marked = co_await markExported(run.entities, group.rows, exportedAt);
+            failures += int(group.rows.size()) - marked;
+            done += int(group.rows.size());
+            job->setProgress(done, int(selected));
             exported += group.rows.size();
         }
         const QString exportedText = QString::number(exported);
@@ -136,10 +167,15 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
         toast().logInfo(context(), u"Alle abgeschlossenen Rechnungen sind bereits exportiert."_qs);
         co_return;
     }
+    // The run belongs to the confirmed writes from here on; the page shows it while it exists. A run started
+    // from a page that went (the tab rebuilt meanwhile) still counts: its invoices would be repeated.
+    ConfirmedJob* job = startConfirmedAlone(
+        kDatevExportJob, [run = std::move(run)](ConfirmedJob* j) { return runDatevExport(run, j); });
+    if (!job) {
+        toast().logBlocked(context(), u"Ein DATEV-Export läuft bereits."_qs);
+        co_return;
+    }
     setExportingDatev(true);
-    // The run belongs to the confirmed writes from here on; the page shows it while it exists.
-    ConfirmedJob* job = startConfirmed(
-        u"DATEV-Export"_qs, [run = std::move(run)](ConfirmedJob* j) { return runDatevExport(run, j); });
     OwnerGuard<InvoiceViewModel> self(this);
     co_await job->untilEnded();
     if (!self) co_return;

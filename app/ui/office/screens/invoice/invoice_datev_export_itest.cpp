@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,39 @@ TEST_F(DatevExportITest, CancelledDialogsAndMarksTheBackendRefuses) {
     EXPECT_FALSE(refused.state().isExportingDatev);
 }
 
+// The invoice tab rebuilt while an export waits for its file (another page of the same practice): its
+// export is refused by the running one's name and offers no second file; once the first has ended, the
+// next one runs.
+TEST_F(DatevExportITest, ASecondExportWhileOneRunsIsRefusedWhicheverPageAsks) {
+    const Invoice a = addInvoice(2025, 6000);
+    InvoiceViewModel& first = open(admin);
+    waitForClosed(first, 1);
+    InvoiceViewModel& rebuilt = open(admin);
+    waitForClosed(rebuilt, 1);
+
+    auto running = first.exportDatev();
+    ASSERT_TRUE(topView());
+    await(rebuilt.exportDatev());
+    EXPECT_EQ(toasts.shown, (std::vector<RecordedToast>{{u"blocked"_qs, u"Ein DATEV-Export läuft bereits."_qs}}));
+    EXPECT_FALSE(rebuilt.state().isExportingDatev);
+    EXPECT_EQ(DialogHost::shared().openViews().size(), 1);
+
+    answerDialog(u"erst.csv"_qs);
+    await(std::move(running));
+    await(ConfirmedWrites::shared().idle());
+    EXPECT_TRUE(exportedAt(a).is_string());
+    // The next run starts: its dialog opens.
+    const Invoice b = addInvoice(2025, 7000);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& paid = rebuilt.state().paidInvoices;
+        return paid.size() == 2 && std::count_if(paid.begin(), paid.end(), [](const Invoice& i) { return !i.datevExportedAt; }) == 1;
+    }, 10000));
+    auto next = rebuilt.exportDatev();
+    EXPECT_EQ(answerDialog(u"dann.csv"_qs).value(0), u"DATEV-Export speichern"_qs);
+    await(std::move(next));
+    EXPECT_TRUE(exportedAt(b).is_string());
+}
+
 // A save that passes the held waits and writes nothing: the file counts as saved.
 struct HeldSaves final : DocumentOutput {
     HeldWaits* waits;
@@ -250,34 +284,37 @@ struct HeldSaves final : DocumentOutput {
     }
 };
 
-QCoro::Task<void> passIfMark(HeldWaits* waits, std::map<qint64, int>* marks, qint64 failing, HttpRequest r) {
-    if (r.method != "PATCH" || r.path != u"/rest/v1/invoice"_qs) co_return;
-    const QRegularExpressionMatch m = QRegularExpression(u"id=eq\\.(\\d+)"_qs).match(QString::fromLatin1(r.query));
-    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+// A marking request of the run: one per saved file, naming its invoices. The one numbered `failing` (from 1)
+// fails as a lost connection would.
+QCoro::Task<void> passIfMark(HeldWaits* waits, std::vector<std::set<qint64>>* marks, int failing, HttpRequest r) {
+    if (r.method != "POST" || r.path != u"/rest/v1/rpc/mark_invoices_datev_exported"_qs) co_return;
+    std::set<qint64> ids;
+    const Json args = Json::parse(r.body.toStdString());
+    for (const Json& id : args["p_invoice_ids"]) ids.insert(id.get<qint64>());
     co_await waits->pass();
-    ++(*marks)[id];
-    if (id == failing) throw std::runtime_error("network down");
+    marks->push_back(ids);
+    if (int(marks->size()) == failing) throw std::runtime_error("network down");
 }
 
 // The invoice tab goes (its view model deleted, its memory reused, its view gone) at each wait of the export
-// in turn: the 2024 file's save, each of its two marks, the 2025 file's save, its mark. Every invoice of a
-// saved file is marked exactly once, also when the page went; no further file is offered to a page that went;
-// the outcome is told once: on the page while it is there, a failure in the shell when it is gone, a success
-// of a gone page not at all.
+// in turn: the 2024 file's save, its marking, the 2025 file's save, its marking. The invoices of every saved
+// file are marked in one request each, also when the page went; no further file is offered to a page that
+// went; the outcome is told once: on the page while it is there, a failure in the shell when it is gone, a
+// success of a gone page not at all.
 TEST_F(DatevExportITest, AnExportWhoseTabGoesAtEachWaitMarksEverySavedInvoiceOnceAndTellsOnce) {
     const std::vector<Invoice> invoices{addInvoice(2024, 5000), addInvoice(2024, 6000), addInvoice(2025, 7000)};
     const std::set<qint64> of2024{*invoices[0].id, *invoices[1].id};
-    const qint64 failingNone = -1;
-    for (const qint64 failing : {failingNone, *invoices[1].id}) {
+    const std::set<qint64> of2025{*invoices[2].id};
+    for (const int failing : {0, 1}) {
         int waitCount = 0;
         for (int holdAt = 1;; ++holdAt) {
-            SCOPED_TRACE(testing::Message() << "failing " << failing << ", held at wait " << holdAt);
+            SCOPED_TRACE(testing::Message() << "failing request " << failing << ", held at wait " << holdAt);
             await(serviceClient()->from(u"invoice"_qs).update(Json{{"datev_exported_at", nullptr}}).eq(u"office_id"_qs, practice.officeId).execute());
             await(admin.sync.entities.initialLoadFromRemote<Invoice>());
             HeldWaits waits(holdAt);
             auto saves = std::make_shared<HeldSaves>(&waits);
             DocumentOutput::setShared(saves);
-            std::map<qint64, int> marks;
+            std::vector<std::set<qint64>> marks;
             admin.client.client->setSendInterceptor(
                 [&waits, &marks, failing](const HttpRequest& r) { return passIfMark(&waits, &marks, failing, r); });
             ToldWhere overlay;
@@ -312,22 +349,21 @@ TEST_F(DatevExportITest, AnExportWhoseTabGoesAtEachWaitMarksEverySavedInvoiceOnc
             DocumentOutput::setShared(nullptr);
 
             // Saved files: the first always (it is saved before any mark); the second only while the page is there.
-            const bool goneBeforeSecondSave = held && holdAt <= 3;
-            const std::set<qint64> exported = goneBeforeSecondSave
-                                                  ? of2024
-                                                  : std::set<qint64>{*invoices[0].id, *invoices[1].id, *invoices[2].id};
+            const bool goneBeforeSecondSave = held && holdAt <= 2;
             EXPECT_EQ(saves->titles.size(), goneBeforeSecondSave ? 1 : 2);
-            std::map<qint64, int> once;
-            for (qint64 id : exported) once[id] = 1;
-            EXPECT_EQ(marks, once);
-            for (const Invoice& i : invoices)
-                EXPECT_EQ(exportedAt(i).is_string(), exported.count(*i.id) && *i.id != failing) << *i.id;
+            std::vector<std::set<qint64>> requests{of2024};
+            if (!goneBeforeSecondSave) requests.push_back(of2025);
+            EXPECT_EQ(marks, requests);
+            std::set<qint64> marked;
+            for (std::size_t i = 0; i < requests.size(); ++i)
+                if (int(i) + 1 != failing) marked.insert(requests[i].begin(), requests[i].end());
+            for (const Invoice& i : invoices) EXPECT_EQ(exportedAt(i).is_string(), marked.count(*i.id) == 1) << *i.id;
 
-            const QString n = QString::number(exported.size());
+            const QString n = QString::number(goneBeforeSecondSave ? 2 : 3);
             const bool gone = held;
             using Told = std::vector<ToldToast>;
-            if (failing != failingNone) {
-                const QString text = u"Export gespeichert, aber 1 von "_qs + n + u" Rechnungen konnten nicht als \"Exportiert\" markiert werden."_qs;
+            if (failing != 0) {
+                const QString text = u"Export gespeichert, aber 2 von "_qs + n + u" Rechnungen konnten nicht als \"Exportiert\" markiert werden."_qs;
                 EXPECT_EQ(overlay.told, (Told{{gone ? nullptr : page, ToastRole::Error, text}}));
             } else if (!gone) {
                 EXPECT_EQ(overlay.told, (Told{{page, ToastRole::Info, u"3 Rechnungen als DATEV-Buchungsstapel exportiert."_qs}}));
@@ -339,7 +375,7 @@ TEST_F(DatevExportITest, AnExportWhoseTabGoesAtEachWaitMarksEverySavedInvoiceOnc
                 break;
             }
         }
-        EXPECT_EQ(waitCount, 5);
+        EXPECT_EQ(waitCount, 4);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/office/screens/onboarding/onboarding_view_model.h"
 
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/di/service_registry.h"
 #include "data/services/ai_input_log/ai_input_log_service.h"
@@ -22,6 +23,15 @@
 
 namespace halvex {
 
+namespace {
+
+// The wizard's answers written through the registry's services.
+QCoro::Task<void> persistAnswers(OnboardingSnapshot snapshot) {
+    co_await onboarding::persistSnapshot(std::move(snapshot), OnboardingPersistenceServices::fromRegistry());
+}
+
+}  // namespace
+
 OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
     Dependencies d;
     d.getOffice = []() -> QCoro::Task<std::optional<Office>> {
@@ -39,11 +49,11 @@ OnboardingViewModel::Dependencies OnboardingViewModel::registryDependencies() {
         ServiceRegistry& r = ServiceRegistry::instance();
         if (r.isRegistered<TrackingService>()) r.get<TrackingService>().track(std::move(event), std::move(properties));
     };
+    // The answers' save batch is a confirmed job: it runs on after the wizard closed, and quitting waits for it.
     d.persist = [](OnboardingSnapshot snapshot) {
-        auto run = [](OnboardingSnapshot s) -> QCoro::Task<void> {
-            co_await onboarding::persistSnapshot(std::move(s), OnboardingPersistenceServices::fromRegistry());
-        };
-        auto task = run(std::move(snapshot));
+        ConfirmedWrites::shared().start(u"Praxis einrichten"_qs, [snapshot = std::move(snapshot)](ConfirmedJob*) {
+            return persistAnswers(snapshot);
+        });
     };
     d.importStep = OnboardingImportModel::registryDependencies();
     d.calendarStep = OnboardingCalendarModel::registryDependencies();

@@ -118,116 +118,42 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
 
 // ---- Create and send
 
-QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
-    if (state().isSaving || !draftIsComplete()) co_return;
-    OwnerGuard<InvoiceEditorViewModel> self(this);
-    // Set from the draft save to the end of the run: no second run or save starts in between.
-    setSaving(true);
-    const auto clearSaving = savingScope();
-    if (!co_await storeDraft() || !self) co_return;
+namespace {
 
-    const std::optional<Invoice> draft = state().invoice;
-    if (!draft || !draft->id) {
-        toast().logError(context(), u"Rechnung konnte nicht finalisiert werden."_qs);
-        co_return;
-    }
-    const std::vector<InvoiceLineDraft>& lines = state().items;
-    if (const std::optional<QString> reason =
-            invoiceTotalMismatchReason(draft->totalCents, qint64(lines.size()), invoice_editor::subtotalCents(lines))) {
-        toast().logBlocked(context(), *reason + u" Die Rechnung wurde nicht versendet."_qs);
-        co_return;
-    }
+// One send as the confirmed writes hold it, from the number to its message: the stored draft, the
+// services it writes through and the editor's toast context. `outcome` is what the editor takes over
+// while it is there.
+struct InvoiceSendOutcome {
+    std::optional<Invoice> invoice;  // numbered, then issued
+};
+struct InvoiceSendRun {
+    Invoice draft;
+    std::optional<qint64> prescriptionId;
+    QString patientName;
+    InvoicePdfService* pdf = nullptr;
+    InvoiceNumberService* numbers = nullptr;
+    BackendClient* backend = nullptr;
+    UniversalEntityService* entities = nullptr;
+    TrackingService* tracking = nullptr;
+    ToastService* toasts = nullptr;
+    QPointer<QObject> where;
+    std::shared_ptr<InvoiceSendOutcome> outcome;
+};
 
-    const qint64 invoiceId = *draft->id;
-    std::exception_ptr error;
-    bool close = false;
-    try {
-        if (!m_deps.invoicePdf || !m_deps.backend || !m_deps.entities)
-            throw std::logic_error("invoice sending services missing");
-        const bool alreadySent = co_await invoiceAlreadySent(*draft);
-        if (!self) co_return;
-        std::optional<SendInvoiceAnswer> answer;
-        if (!alreadySent) {
-            const std::optional<Invoice> numbered = co_await ensurePublicInvoiceNumber(*draft);
-            if (!self) co_return;
-            if (!numbered) {
-                toast().logError(context(), u"Rechnungsnummer konnte nicht vergeben werden."_qs);
-                co_return;
-            }
-            setState(state().copyWith({.invoice = *numbered}));
-
-            const std::optional<InvoicePdfDocument> pdf =
-                co_await m_deps.invoicePdf->createAndStoreDocumentForInvoiceId(invoiceId);
-            if (!self) co_return;
-            if (!pdf) {
-                toast().logError(context(), u"PDF konnte nicht erstellt werden."_qs);
-                co_return;
-            }
-
-            Json body = Json::object();
-            if (m_prescriptionId)
-                body["prescription_ids"] = Json::array({*m_prescriptionId});
-            else
-                body["invoice_ids"] = Json::array({invoiceId});
-            body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
-            body["pdf_filename"] = pdf->pdfFilename.toStdString();
-            const Json response = co_await invokeFunction(*m_deps.backend, u"send_invoice_email"_qs, std::move(body));
-            if (!self) co_return;
-            answer = SendInvoiceAnswer::read(response);
-            if (!answer->ok) {
-                debugLog(u"⚠️ send_invoice_email returned unexpected payload: "_qs +
-                         (response.is_object() ? u"ok is not true"_qs : u"no object"_qs));
-                toast().logError(context(), kNotSent);
-                co_return;
-            }
-            if (answer->failed > 0) {
-                const QString why = answer->firstFailure.value_or(QString());
-                toast().logErrorWithLogText(
-                    context(), why.isEmpty() ? kNotSent : u"Rechnung konnte nicht versendet werden: "_qs + why,
-                    u"Rechnung konnte nicht versendet werden ("_qs + QString::number(answer->failed) +
-                        u" fehlgeschlagen)."_qs);
-                co_return;
-            }
-            if (m_deps.tracking) {
-                if (answer->created > 0)
-                    m_deps.tracking->track(u"invoice_created"_qs, Json{{"count", answer->created}});
-                if (answer->sent > 0) m_deps.tracking->track(u"invoice_sent"_qs, Json{{"count", answer->sent}});
-            }
-        }
-
-        const bool issued = co_await issueInvoice();
-        if (!self) co_return;
-        if (!issued) {
-            toast().logError(context(), u"Rechnungsstatus konnte nicht aktualisiert werden."_qs);
-            co_return;
-        }
-        const QString name = state().patient ? state().patient->formattedName() : QString();
-        toast().logInfo(context(), sendSuccessMessage(answer.value_or(SendInvoiceAnswer{.ok = true}), name));
-        close = true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
-    if (error) {
-        debugLog(u"❌ createAndSendInvoice failed: "_qs + failureLogText(error));
-        toast().logError(context(), kNotSent);
-        co_return;
-    }
-    // The screen may have gone during the run.
-    if (close && !isDisposed() && isContextMounted(context())) Q_EMIT closeRequested();
-}
-
-QCoro::Task<std::optional<Invoice>> InvoiceEditorViewModel::ensurePublicInvoiceNumber(Invoice invoice) {
+// The invoice with its public number, assigning one when it has none; none when that failed.
+QCoro::Task<std::optional<Invoice>> withPublicNumber(InvoiceNumberService* numbers, Invoice invoice) {
     if (!invoice.publicInvoiceNumber.value_or(QString()).trimmed().isEmpty()) co_return invoice;
-    if (!invoice.id || !m_deps.numbers) co_return std::nullopt;
-    const std::optional<QString> number = co_await m_deps.numbers->assign(*invoice.id);
+    if (!invoice.id || !numbers) co_return std::nullopt;
+    const std::optional<QString> number = co_await numbers->assign(*invoice.id);
     if (!number) co_return std::nullopt;
     invoice.publicInvoiceNumber = *number;
     co_return invoice;
 }
 
-QCoro::Task<bool> InvoiceEditorViewModel::invoiceAlreadySent(Invoice invoice) {
-    const Json rows = co_await m_deps.backend->from(u"sent_email"_qs)
+// Whether the backend already mailed (or posted) the invoice: a sent mail of the template "invoice"
+// names it in its metadata.
+QCoro::Task<bool> alreadySent(BackendClient* backend, Invoice invoice) {
+    const Json rows = co_await backend->from(u"sent_email"_qs)
                           .select()
                           .eq(u"template_identifier"_qs, "invoice")
                           .eq(u"patient_id"_qs, invoice.patientId)
@@ -248,33 +174,130 @@ QCoro::Task<bool> InvoiceEditorViewModel::invoiceAlreadySent(Invoice invoice) {
     co_return false;
 }
 
-namespace {
+// Status "issued" and the issue time (its own kept), tried twice; the issued invoice, none when it was not
+// written.
+QCoro::Task<std::optional<Invoice>> writeIssued(UniversalEntityService* entities, Invoice invoice) {
+    invoice.status = u"issued"_qs;
+    if (!invoice.issuedAt) invoice.issuedAt = Clock::now();
+    const Json fields{{"status", "issued"}, {"issued_at", invoice.issuedAt->toIsoUtc().toStdString()}};
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (co_await entities->updateFields<Invoice>(*invoice.id, fields)) co_return invoice;
+    co_return std::nullopt;
+}
 
-// The issue written, once more when the first attempt fails; held by the confirmed writes, so that the
-// retry is made also when the editor went meanwhile. Succeeds when written.
-QCoro::Task<void> writeIssued(UniversalEntityService* entities, qint64 id, Json fields, ConfirmedJob* job) {
-    bool written = false;
-    for (int attempt = 0; attempt < 2 && !written; ++attempt) written = co_await entities->updateFields<Invoice>(id, fields);
-    job->setSucceeded(written);
+// The number, the PDF, the mail, the issue and the message, held by the confirmed writes: once begun it
+// runs to its message also when the editor went (a mailed invoice is issued). Succeeds when issued.
+QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
+    ToastService* toasts = run.toasts;
+    const qint64 invoiceId = *run.draft.id;
+    std::exception_ptr error;
+    try {
+        if (!run.pdf || !run.backend || !run.entities) throw std::logic_error("invoice sending services missing");
+        std::optional<SendInvoiceAnswer> answer;
+        Invoice invoice = run.draft;
+        if (!co_await alreadySent(run.backend, invoice)) {
+            const std::optional<Invoice> numbered = co_await withPublicNumber(run.numbers, invoice);
+            if (!numbered) {
+                toasts->logError(run.where, u"Rechnungsnummer konnte nicht vergeben werden."_qs);
+                co_return;
+            }
+            invoice = *numbered;
+            run.outcome->invoice = invoice;
+
+            const std::optional<InvoicePdfDocument> pdf = co_await run.pdf->createAndStoreDocumentForInvoiceId(invoiceId);
+            if (!pdf) {
+                toasts->logError(run.where, u"PDF konnte nicht erstellt werden."_qs);
+                co_return;
+            }
+
+            Json body = Json::object();
+            if (run.prescriptionId)
+                body["prescription_ids"] = Json::array({*run.prescriptionId});
+            else
+                body["invoice_ids"] = Json::array({invoiceId});
+            body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
+            body["pdf_filename"] = pdf->pdfFilename.toStdString();
+            const Json response = co_await invokeFunction(*run.backend, u"send_invoice_email"_qs, std::move(body));
+            answer = SendInvoiceAnswer::read(response);
+            if (!answer->ok) {
+                debugLog(u"⚠️ send_invoice_email returned unexpected payload: "_qs +
+                         (response.is_object() ? u"ok is not true"_qs : u"no object"_qs));
+                toasts->logError(run.where, kNotSent);
+                co_return;
+            }
+            if (answer->failed > 0) {
+                const QString why = answer->firstFailure.value_or(QString());
+                toasts->logErrorWithLogText(
+                    run.where, why.isEmpty() ? kNotSent : u"Rechnung konnte nicht versendet werden: "_qs + why,
+                    u"Rechnung konnte nicht versendet werden ("_qs + QString::number(answer->failed) +
+                        u" fehlgeschlagen)."_qs);
+                co_return;
+            }
+            if (run.tracking) {
+                if (answer->created > 0) run.tracking->track(u"invoice_created"_qs, Json{{"count", answer->created}});
+                if (answer->sent > 0) run.tracking->track(u"invoice_sent"_qs, Json{{"count", answer->sent}});
+            }
+        }
+
+        const std::optional<Invoice> issued = co_await writeIssued(run.entities, invoice);
+        if (!issued) {
+            toasts->logError(run.where, u"Rechnungsstatus konnte nicht aktualisiert werden."_qs);
+            co_return;
+        }
+        run.outcome->invoice = *issued;
+        toasts->logInfo(run.where, sendSuccessMessage(answer.value_or(SendInvoiceAnswer{.ok = true}), run.patientName));
+        job->setSucceeded(true);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ createAndSendInvoice failed: "_qs + failureLogText(error));
+        toasts->logError(run.where, kNotSent);
+    }
 }
 
 }  // namespace
 
-QCoro::Task<bool> InvoiceEditorViewModel::issueInvoice() {
-    std::optional<Invoice> invoice = state().invoice;
-    if (!invoice || !invoice->id) co_return false;
-    invoice->status = u"issued"_qs;
-    if (!invoice->issuedAt) invoice->issuedAt = Clock::now();
-    const Json fields{{"status", "issued"}, {"issued_at", invoice->issuedAt->toIsoUtc().toStdString()}};
-    ConfirmedJob* job = startConfirmed(u"Rechnung ausstellen"_qs, [entities = m_deps.entities, id = *invoice->id, fields](ConfirmedJob* j) {
-        return writeIssued(entities, id, fields, j);
-    });
+QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
+    if (state().isSaving || !draftIsComplete()) co_return;
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    // Set from the draft save to the end of the run: no second run or save starts in between.
+    setSaving(true);
+    const auto clearSaving = savingScope();
+    if (!co_await storeDraft() || !self) co_return;
+
+    const std::optional<Invoice> draft = state().invoice;
+    if (!draft || !draft->id) {
+        toast().logError(context(), u"Rechnung konnte nicht finalisiert werden."_qs);
+        co_return;
+    }
+    if (const std::optional<QString> reason = invoiceTotalMismatchReason(
+            draft->totalCents, qint64(state().items.size()), invoice_editor::subtotalCents(state().items))) {
+        toast().logBlocked(context(), *reason + u" Die Rechnung wurde nicht versendet."_qs);
+        co_return;
+    }
+
+    // From here on the send belongs to the confirmed writes; the editor shows it while it exists.
+    InvoiceSendRun run{.draft = *draft,
+                       .prescriptionId = m_prescriptionId,
+                       .patientName = state().patient ? state().patient->formattedName() : QString(),
+                       .pdf = m_deps.invoicePdf,
+                       .numbers = m_deps.numbers,
+                       .backend = m_deps.backend,
+                       .entities = m_deps.entities,
+                       .tracking = m_deps.tracking,
+                       .toasts = &toast(),
+                       .where = context(),
+                       .outcome = std::make_shared<InvoiceSendOutcome>()};
+    const std::shared_ptr<InvoiceSendOutcome> outcome = run.outcome;
+    ConfirmedJob* job = startConfirmed(u"Rechnung versenden"_qs,
+                                       [run = std::move(run)](ConfirmedJob* j) { return runInvoiceSend(run, j); });
     co_await job->untilEnded();
-    const bool written = job->succeeded();
-    if (!self) co_return written;
-    if (written) setState(state().copyWith({.invoice = *invoice}));
-    co_return written;
+    const bool sent = job->succeeded();
+    if (!self) co_return;
+    if (outcome->invoice) setState(state().copyWith({.invoice = *outcome->invoice}));
+    // The screen may have gone during the run.
+    if (sent && !isDisposed() && isContextMounted(context())) Q_EMIT closeRequested();
 }
 
 }  // namespace halvex

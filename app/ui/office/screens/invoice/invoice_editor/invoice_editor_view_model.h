@@ -294,13 +294,6 @@ private:
     QCoro::Task<void> markNoShowAppointmentNonBillable();
     // Writes the draft; false with its toast when a step failed. The caller has set isSaving.
     QCoro::Task<bool> storeDraft();
-    // The invoice with its public number, assigning one when it has none; none when that failed.
-    QCoro::Task<std::optional<Invoice>> ensurePublicInvoiceNumber(Invoice invoice);
-    // Whether the backend already mailed (or posted) the invoice: a sent mail of the template
-    // "invoice" names it in its metadata.
-    QCoro::Task<bool> invoiceAlreadySent(Invoice invoice);
-    // Status "issued" and the issue time (its own kept), tried twice; true when it was written.
-    QCoro::Task<bool> issueInvoice();
     // The lines are there and each has a description; otherwise false with a toast.
     bool draftIsComplete();
     void setSaving(bool saving);

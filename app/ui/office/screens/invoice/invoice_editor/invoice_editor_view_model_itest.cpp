@@ -23,6 +23,8 @@
 #include "stand_in.h"
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/recording_toasts.h"
+#include "test_support/told_where.h"
+#include "data/services/toast/toast_service_impl.h"
 #include "test_support/signed_in_device.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
 
@@ -752,6 +754,92 @@ TEST(InvoiceEditorStandInTest, NoShowAppointmentsAreAllMarkedWhenTheEditorGoesAt
         }
     }
     EXPECT_EQ(waitCount, 2);
+}
+
+// The send's requests once its draft is stored (the number, the sent mails, the PDF and its storage, the
+// mail, the issue) pass the held waits; the draft save's own writes do not.
+QCoro::Task<void> passIfSendStep(HeldWaits* waits, QStringList* steps, HttpRequest r) {
+    const bool draftWrite = (r.path == u"/rest/v1/invoice"_qs && (r.method == "POST" || !r.body.contains("issued"))) ||
+                            r.path.contains(u"child_rows"_qs) || r.path == u"/rest/v1/invoice_item"_qs;
+    if (draftWrite) co_return;
+    co_await waits->pass();
+    *steps << QString::fromLatin1(r.method) + u' ' + r.path;
+}
+
+// The editor goes (view model deleted, memory reused, its page gone) at each wait of "Erstellen & Senden"
+// after the draft is stored: the number, the PDF, the mail and the issue are all made, once, and the
+// message is told on the page while it is there, a failure in the shell once it is gone, a success of a
+// gone page not at all. With the issue refused, the mailed invoice stays a draft and that is told.
+TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheInvoiceAndTellsOnce) {
+    EditorFixture f;
+    for (const bool refusedIssue : {false, true}) {
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << (refusedIssue ? "issue refused" : "issued") << ", held at wait " << holdAt);
+            ToldWhere overlay;
+            ToastServiceImpl shownToasts(&overlay, nullptr);
+            auto vm = std::make_unique<InvoiceEditorViewModel>(
+                InvoiceEditorRouteArgs{.manualPatientId = f.patient.id},
+                InvoiceEditorViewModel::Dependencies{.prescriptions = &f.prescriptions,
+                                                     .appointments = &f.admin.appointments,
+                                                     .entities = &f.admin.sync.entities,
+                                                     .children = &f.admin.sync.children,
+                                                     .office = &f.admin.sync.office,
+                                                     .invoicePdf = &f.pdf,
+                                                     .numbers = &f.numbers,
+                                                     .tracking = &f.tracking,
+                                                     .patients = &f.patients,
+                                                     .therapists = &f.therapists,
+                                                     .backend = f.admin.client.client.get(),
+                                                     .toast = &shownToasts});
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            QSignalSpy finished(vm.get(), &InvoiceEditorViewModel::loadFinished);
+            ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }, 10000));
+            EditorFixture::setLines(*vm, kLines);
+            const qint64 mailsBefore = f.outboxMails();
+            std::optional<RefusedUpdate> refused;
+            if (refusedIssue)
+                refused.emplace(u"invoice"_qs, u"NEW.office_id = %1 AND NEW.status = 'issued'"_qs.arg(f.practice.officeId));
+
+            HeldWaits waits(holdAt);
+            QStringList steps;
+            f.admin.client->setSendInterceptor([&waits, &steps](const HttpRequest& r) { return passIfSendStep(&waits, &steps, r); });
+            overlay.told.clear();
+            QCoro::Task<void> running = vm->createAndSendInvoice();
+            const bool held = waits.closeAtHeldWait(running, vm, view);
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            f.admin.client->setSendInterceptor({});
+            refused.reset();
+
+            const std::optional<qint64> id = StandIn::instance()
+                                                 .psql(u"SELECT max(id) FROM public.invoice WHERE office_id = %1"_qs.arg(f.practice.officeId))
+                                                 .trimmed()
+                                                 .toLongLong();
+            const Invoice stored = EditorFixture::stored(*id);
+            EXPECT_TRUE(stored.publicInvoiceNumber);
+            EXPECT_EQ(stored.status, refusedIssue ? u"draft"_qs : u"issued"_qs);
+            EXPECT_TRUE(storedObject(u"documents"_qs, u"%1/invoices/invoice_%2.pdf"_qs.arg(f.practice.officeId).arg(*id)));
+            EXPECT_EQ(f.outboxMails(), mailsBefore + 1);
+            EXPECT_EQ(steps.count(u"POST /functions/v1/send_invoice_email"_qs), 1) << steps.join(u", "_qs).toStdString();
+
+            // The draft save's message first, on the page (it is stored before the first held wait).
+            using Told = std::vector<ToldToast>;
+            Told told{{page, ToastRole::Info, u"Rechnungsentwurf gespeichert."_qs}};
+            if (refusedIssue)
+                told.push_back({held ? nullptr : page, ToastRole::Error, u"Rechnungsstatus konnte nicht aktualisiert werden."_qs});
+            else if (!held)
+                told.push_back({page, ToastRole::Info, u"Rechnung wurde an den Patienten Ida Voss verschickt."_qs});
+            EXPECT_EQ(overlay.told, told) << steps.join(u", "_qs).toStdString();
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_GE(waitCount, 5);
+    }
 }
 
 }  // namespace

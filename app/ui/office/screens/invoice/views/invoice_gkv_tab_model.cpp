@@ -1,5 +1,6 @@
 #include "ui/office/screens/invoice/views/invoice_gkv_tab_model.h"
 
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "core/owner_guard.h"
 #include "data/billing/gkv/gkv_co_payment.h"
@@ -23,6 +24,48 @@
 namespace halvex {
 
 namespace {
+
+QCoro::Task<bool> saveGkvFile(QString csv, QString fileName) {
+    co_return co_await DocumentOutput::shared()->save(u"GKV-Abrechnung speichern"_qs, fileName, u"csv"_qs,
+                                                      GkvBilling::exportCsvBytes(csv));
+}
+
+// What the tab takes over from a billing run once it has ended.
+struct GkvRunOutcome {
+    bool created = false;
+    bool failed = false;  // the request failed (not refused as billed elsewhere)
+};
+
+// A billing run held by the confirmed writes: the run created, its file offered while the tab is there
+// (else it waits in the list of runs), the outcome told in the tab's context.
+QCoro::Task<void> runGkvBilling(GkvBillingService* billing, std::vector<GkvBillablePrescription> ready,
+                                QPointer<QObject> where, std::shared_ptr<GkvRunOutcome> outcome, ConfirmedJob* job) {
+    ToastService& toasts = ToastService::shared();
+    std::optional<GkvCreatedRun> created;
+    try {
+        created = co_await billing->createRun(std::move(ready));
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Abrechnungslauf erstellen: "_qs + QString::fromUtf8(e.what()));
+        outcome->failed = true;
+    }
+    if (!created) {
+        toasts.logError(where.data(), u"Abrechnungslauf konnte nicht erstellt werden."_qs);
+        co_return;
+    }
+    outcome->created = true;
+    bool saveFailed = false;
+    if (job->followed() && where) {
+        try {
+            co_await saveGkvFile(created->csv, GkvBillingService::fileName(created->run));
+        } catch (const std::exception& e) {
+            debugLog(u"❌ Exportdatei speichern: "_qs + QString::fromUtf8(e.what()));
+            saveFailed = true;
+        }
+    }
+    toasts.logInfo(where.data(), u"Abrechnungslauf "_qs + created->run.runNumber() + u" erstellt."_qs);
+    if (saveFailed) toasts.logError(where.data(), u"Exportdatei konnte nicht gespeichert werden."_qs);
+    job->setSucceeded(true);
+}
 
 const QColor kGreen = QColor::fromRgba(0xFF318843);
 const QColor kRed = QColor::fromRgba(0xFFC34A36);
@@ -187,8 +230,7 @@ QCoro::Task<void> InvoiceGkvTabModel::load() {
 }
 
 QCoro::Task<bool> InvoiceGkvTabModel::saveCsv(QString csv, QString fileName) {
-    co_return co_await DocumentOutput::shared()->save(u"GKV-Abrechnung speichern"_qs, fileName, u"csv"_qs,
-                                                      GkvBilling::exportCsvBytes(csv));
+    co_return co_await saveGkvFile(std::move(csv), std::move(fileName));
 }
 
 QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
@@ -212,40 +254,21 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
     m_busy = true;
     Q_EMIT changed();
 
-    std::optional<GkvCreatedRun> created;
-    bool failed = false;
-    try {
-        created = co_await m_billing->createRun(std::move(ready));
-    } catch (const std::exception& e) {
-        debugLog(u"❌ Abrechnungslauf erstellen: "_qs + QString::fromUtf8(e.what()));
-        failed = true;
-    }
+    // From here the run, its file and its message are a confirmed job; the tab shows it while it is there.
+    auto outcome = std::make_shared<GkvRunOutcome>();
+    ConfirmedJob* job = ConfirmedWrites::shared().start(
+        u"GKV-Abrechnungslauf"_qs,
+        [billing = m_billing, ready = std::move(ready), where = QPointer<QObject>(m_view ? m_view.data() : this),
+         outcome](ConfirmedJob* j) { return runGkvBilling(billing, ready, where, outcome, j); },
+        OwnerGuard<QObject>(this));
+    co_await job->untilEnded();
     if (!self) co_return;
-    if (!created) {
-        toastError(u"Abrechnungslauf konnte nicht erstellt werden."_qs);
-        m_busy = false;
-        Q_EMIT changed();
-        // Another device may have billed these prescriptions meanwhile.
-        if (!failed && !gone()) co_await load();
-        co_return;
-    }
-    bool saveFailed = false;
-    try {
-        co_await saveCsv(created->csv, GkvBillingService::fileName(created->run));
-    } catch (const std::exception& e) {
-        debugLog(u"❌ Exportdatei speichern: "_qs + QString::fromUtf8(e.what()));
-        saveFailed = true;
-    }
-    if (!self) co_return;
-    if (!gone()) {
-        ToastService::shared().logInfo(m_view ? m_view.data() : this,
-                                       u"Abrechnungslauf "_qs + created->run.runNumber() + u" erstellt."_qs);
-        if (saveFailed) toastError(u"Exportdatei konnte nicht gespeichert werden."_qs);
-    }
     m_busy = false;
     Q_EMIT changed();
+    // Another device may have billed these prescriptions meanwhile.
+    if (!outcome->created && outcome->failed) co_return;
     if (!gone()) co_await load();
-    if (self) runsChanged();
+    if (self && outcome->created) runsChanged();
 }
 
 QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status) {

@@ -1,5 +1,7 @@
 #include "ui/office/screens/invoice/views/invoice_gkv_tab_model.h"
 
+#include "core/confirmed_writes.h"
+#include "core/stream.h"
 #include "data/services/gkv_billing/gkv_billing_service.h"
 #include "test_support/dialog_window_fixture.h"
 #include "test_support/fixed_office_service.h"
@@ -57,6 +59,8 @@ struct FakeBilling final : GkvBillingService {
     std::vector<std::pair<qint64, QString>> statuses;
     bool failLoad = false, refuseRun = false, throwRun = false, refuseStatus = false, throwRebuild = false;
     int loads = 0;
+    // When set, a run is created once this opens.
+    std::optional<Stream<bool>> runGate;
 
     QCoro::Task<std::vector<GkvBillablePrescription>> computeBillable() override {
         ++loads;
@@ -64,6 +68,7 @@ struct FakeBilling final : GkvBillingService {
         co_return std::vector<GkvBillablePrescription>(list);
     }
     QCoro::Task<std::optional<GkvCreatedRun>> createRun(std::vector<GkvBillablePrescription> ps) override {
+        if (runGate) co_await runGate->first();
         if (throwRun) throw std::runtime_error("no practice");
         std::vector<qint64> ids;
         for (const auto& p : ps) ids.push_back(*p.prescription.id);
@@ -223,6 +228,39 @@ TEST_F(InvoiceGkvTabTest, CreatingARunSavesItsFileAndReloads) {
     EXPECT_EQ(billing.created.size(), 2u);
     EXPECT_EQ(toasts.of(u"info"_qs).size(), 2);
     EXPECT_TRUE(toasts.of(u"error"_qs).isEmpty());
+}
+
+// The tab goes while its run is being created: the run is one confirmed job that ends (quitting waits for
+// it), its file is not offered to a tab that went, and its outcome is still told (a refusal in the shell).
+TEST_F(InvoiceGkvTabTest, ARunWhoseTabGoesWhileItIsCreatedEndsAndTellsItsOutcome) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "created");
+        billing.refuseRun = refused;
+        billing.created.clear();
+        output->saved.clear();
+        toasts.shown.clear();
+        auto page = std::make_unique<QObject>();
+        auto gone = std::make_unique<InvoiceGkvTabModel>();
+        gone->setServices(&billing, &office);
+        gone->attach(page.get());
+        test::await(gone->load());
+        billing.runGate = Stream<bool>();
+        auto creating = gone->createRun(0);
+        answer(true);
+        ASSERT_TRUE(test::spinUntil([] { return ConfirmedWrites::shared().isRunning(u"GKV-Abrechnungslauf"_qs); }));
+        gone.reset();
+        page.reset();
+        billing.runGate->add(true);
+        test::await(std::move(creating));
+        test::await(ConfirmedWrites::shared().idle());
+        billing.runGate.reset();
+        EXPECT_EQ(billing.created.size(), 1u);
+        EXPECT_TRUE(output->saved.empty());
+        if (refused)
+            EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Abrechnungslauf konnte nicht erstellt werden."_qs});
+        else
+            EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"Abrechnungslauf GKV-42 erstellt."_qs});
+    }
 }
 
 TEST_F(InvoiceGkvTabTest, ASingleReadyPrescriptionIsNamedInTheSingular) {

@@ -118,6 +118,7 @@ QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJ
             if (t.id) therapists.push_back(*t.id);
         if (id && !draft.therapists.empty()) w.therapistsByPrescription[*id] = therapists;
     };
+    bool countFailed = false;
     try {
         for (const PatientWizardPrescription& draft : run.drafts) {
             const std::optional<qint64> n = parseAppointmentCount(draft.appointmentCount);
@@ -159,14 +160,23 @@ QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJ
                     co_await saveWizardTreatments(run.links, existing.prescription, draft, n);
                     w.linkedDrafts.insert(draft.key);
                 }
-                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments)
-                    co_await run.entities->updateFields<Prescription>(*draft.existingId, Json{{"number_of_appointments", *n}});
+                // A count not stored ends the finish as failed: the wizard stays, and the next finish writes
+                // it (and nothing else twice).
+                if (n && *n >= 1 && n != existing.prescription.numberOfAppointments &&
+                    !co_await run.entities->updateFields<Prescription>(*draft.existingId, Json{{"number_of_appointments", *n}})) {
+                    countFailed = true;
+                    continue;
+                }
                 note(existing.copyWith({.treatments = draft.treatments}), draft, draft.existingId);
             }
             job->setProgress(int(w.saved.size()), int(run.drafts.size()));
         }
     } catch (...) {
         error = std::current_exception();
+    }
+    if (!error && countFailed) {
+        run.toasts->logError(run.where, u"Die Terminanzahl des Rezepts konnte nicht gespeichert werden."_qs);
+        co_return;
     }
     if (!error) {
         job->setSucceeded(true);

@@ -278,6 +278,49 @@ TEST(PatientWizardITest, AGivenPatientGetsItsTwoFieldsAndTheGivenPrescriptionIts
     EXPECT_FALSE(planner->prescriptionJustCreated);
 }
 
+// A given prescription's new count that the backend refuses: the finish says so and fails (the wizard
+// stays); the next finish writes the count and creates nothing twice.
+TEST(PatientWizardITest, ARefusedCountOfTheGivenPrescriptionIsToldAndTheNextFinishWritesItOnly) {
+    WizardDevice d(u"Praxis Mühlbach"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const Treatment kg = d.addTreatment(u"Krankengymnastik"_qs);
+    Patient greta;
+    greta.officeId = d.practice.officeId, greta.firstName = u"Greta"_qs, greta.lastName = u"Sommer"_qs;
+    greta = *await(d.sync.entities.add(greta));
+    Prescription rx;
+    rx.officeId = d.practice.officeId, rx.patientId = greta.id, rx.createdAt = Clock::now();
+    rx.numberOfAppointments = 10, rx.therapyType = u"physiotherapie"_qs;
+    rx = *await(d.sync.entities.add(rx));
+    d.load();
+    auto vm = d.open({.patient = PatientWithDetails{.patient = greta},
+                      .activePrescriptions = {PrescriptionWithDetails{.prescription = rx}}});
+    vm->toggleTreatment(1, byId(*vm, *kg.id));
+    vm->countControllerFor(1)->setText(u"12"_qs);
+    vm->addPrescription();
+    vm->countControllerFor(2)->setText(u"6"_qs);
+    sql(uR"(CREATE OR REPLACE FUNCTION public.itest_fail() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
+    sql(u"CREATE TRIGGER itest_refused_count BEFORE UPDATE ON public.prescription FOR EACH ROW "
+        u"WHEN (NEW.id = %1 AND NEW.number_of_appointments IS DISTINCT FROM OLD.number_of_appointments) "
+        u"EXECUTE FUNCTION public.itest_fail();"_qs.arg(*rx.id));
+
+    EXPECT_FALSE(await(vm->finish()));
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Die Terminanzahl des Rezepts konnte nicht gespeichert werden."_qs});
+    EXPECT_EQ(sql(u"SELECT number_of_appointments FROM public.prescription WHERE id = %1"_qs.arg(*rx.id)).toInt(), 10);
+    EXPECT_FALSE(vm->state().saving);
+    const QString links = u"SELECT count(*) FROM public.prescription_treatment WHERE prescription_id = %1"_qs.arg(*rx.id);
+    EXPECT_EQ(sql(links), u"1"_qs);
+    EXPECT_EQ(d.count(u"prescription"_qs, u"patient_id = %1"_qs.arg(*greta.id)), 2);
+
+    sql(u"DROP TRIGGER itest_refused_count ON public.prescription"_qs);
+    d.toasts.shown.clear();
+    ASSERT_TRUE(await(vm->finish()));
+    EXPECT_TRUE(d.toasts.shown.empty());
+    EXPECT_EQ(sql(u"SELECT number_of_appointments FROM public.prescription WHERE id = %1"_qs.arg(*rx.id)).toInt(), 12);
+    EXPECT_EQ(sql(links), u"1"_qs);
+    EXPECT_EQ(d.count(u"prescription"_qs, u"patient_id = %1"_qs.arg(*greta.id)), 2);
+}
+
 TEST(PatientWizardITest, AtASlotTheWizardBooksOnTheTherapistsTypeOrHandsOverToThePlanner) {
     WizardDevice d(u"Praxis Rheinblick"_qs);
     const qint64 katrin = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);

@@ -1,5 +1,6 @@
 #include "ui/office/screens/therapists/views/appointment_conflicts_flow_impl.h"
 
+#include "core/confirmed_writes.h"
 #include "data/di/service_registry.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 #include "data/services/therapist/therapist_service.h"
@@ -187,19 +188,34 @@ QCoro::Task<bool> AppointmentConflictsFlowImpl::resolve(QObject* context, std::v
     // The change is stored first: a refused change moves or cancels nothing.
     const bool changed = co_await store();
     if (!changed || *action == AppointmentConflictAction::ignore) co_return changed;
-    // From here the writes run to their end, whether or not the screen is still shown. What they moved or
-    // cancelled, all or part, gets its change mails prepared as a move in the calendar does.
-    // A refusal names each appointment that stayed, and why.
-    if (*action == AppointmentConflictAction::transfer) {
+    // From here the writes are a confirmed job: they run to their end, whether or not the screen is still
+    // shown, and quitting waits for them. What they moved or cancelled, all or part, gets its change mails
+    // prepared as a move in the calendar does. A refusal names each appointment that stayed, and why.
+    const bool transfer = *action == AppointmentConflictAction::transfer;
+    ConfirmedJob* job = ConfirmedWrites::shared().start(
+        transfer ? u"Termine übertragen"_qs : u"Termine absagen"_qs,
+        [flow = this, plan, fallback, conflicts, therapist, screen, transfer](ConfirmedJob* j) {
+            return flow->writeResolution(j, transfer, plan, fallback, conflicts, therapist, screen);
+        });
+    co_await job->untilEnded();
+    co_return job->succeeded();
+}
+
+QCoro::Task<void> AppointmentConflictsFlowImpl::writeResolution(ConfirmedJob* job, bool transfer, AppointmentTransferPlan plan,
+                                                                std::optional<qint64> fallback,
+                                                                std::vector<AppointmentWithDetails> conflicts,
+                                                                Therapist therapist, QPointer<QObject> screen) {
+    if (transfer) {
         const AppointmentWritesOutcome moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
         flushChangeMails();
         if (!moved.complete()) tellOutcome(toast(), screen.data(), moved, transferOutcomeText(moved, therapist));
-        co_return moved.complete();
+        job->setSucceeded(moved.complete());
+        co_return;
     }
     const AppointmentWritesOutcome cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
     flushChangeMails();
     if (!cancelled.complete()) tellOutcome(toast(), screen.data(), cancelled, cancelOutcomeText(cancelled));
-    co_return cancelled.complete();
+    job->setSucceeded(cancelled.complete());
 }
 
 void provideAppointmentConflictsFlow(ServiceRegistry& registry) {

@@ -5,6 +5,7 @@
 #include "data/services/therapist/therapist_reassignment_rules.h"
 #include "data/services/therapist/therapist_reassignment_service.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 namespace halvex {
 
+class ConfirmedJob;
 class DialogHost;
 class ServiceRegistry;
 class TherapistReassignmentService;
@@ -62,6 +64,10 @@ private:
     // The colleague for the appointments that got none, confirmed when some do not fit; none: stop.
     QCoro::Task<std::optional<qint64>> pickFallbackTarget(QObject* context, AppointmentTransferPlan plan,
                                                           Therapist therapist);
+    // The chosen transfer or cancellation of a confirmed resolution, as its job; succeeds when complete.
+    QCoro::Task<void> writeResolution(ConfirmedJob* job, bool transfer, AppointmentTransferPlan plan,
+                                      std::optional<qint64> fallback, std::vector<AppointmentWithDetails> conflicts,
+                                      Therapist therapist, QPointer<QObject> screen);
     ToastService& toast() const;
     DialogHost& dialogs() const;
     void flushChangeMails() const;

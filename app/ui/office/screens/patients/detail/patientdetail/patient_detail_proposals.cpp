@@ -2,12 +2,15 @@
 // take them over or turn them down.
 #include "ui/office/screens/patients/detail/patientdetail/patient_detail_view_model.h"
 
+#include "core/clock.h"
 #include "core/confirmed_writes.h"
 #include "core/debug_log.h"
+#include "data/entities/db/complaint.h"
 #include "data/services/audit_actor/audit_actor_service.h"
-#include "data/services/complaint/complaint_service.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/patient/patient_service.h"
+#include "data/services/universal/base_universal_writes.h"
 #include "data/services/universal/update_fields_marked.h"
 #include "ui/office/screens/patients/detail/patientdetail/views/proposal_changes.h"
 
@@ -140,7 +143,6 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
 struct ProposalWrites {
     UniversalEntityService* entities = nullptr;
     OfficeService* office = nullptr;
-    ComplaintService* complaints = nullptr;
     ToastService* toasts = nullptr;
     QPointer<QObject> where;
     qint64 patientId = 0;
@@ -148,63 +150,78 @@ struct ProposalWrites {
 
 namespace {
 
-// The review status of a proposal; `failed` told when it is not stored.
-QCoro::Task<void> writeReviewStatus(ProposalWrites w, PatientSignature proposal, QString status, QString failed) {
-    if (!proposal.id || !w.entities) co_return;
+// The review status of a proposal; `failed` told when it is not stored (nothing told when empty). True when
+// stored.
+QCoro::Task<bool> writeReviewStatus(ProposalWrites w, PatientSignature proposal, QString status, QString failed) {
+    if (!proposal.id || !w.entities) co_return false;
     bool ok = false;
     try {
         ok = co_await w.entities->updateFields<PatientSignature>(*proposal.id, Json{{"review_status", status.toStdString()}});
     } catch (...) {
         ok = false;
     }
-    if (!ok) w.toasts->logError(w.where, failed);
+    if (!ok && !failed.isEmpty()) w.toasts->logError(w.where, failed);
+    co_return ok;
 }
 
-// Creates the complaints of these entries; false (with the error toast) at the first failure.
-QCoro::Task<bool> createComplaints(ProposalWrites w, std::vector<Json> entries, QString failureLog) {
+// A complaint as the questionnaire proposed it (its entry's fields, the rules of ComplaintService::create).
+Complaint complaintOfEntry(const Json& e, qint64 officeId, qint64 patientId) {
+    const auto text = [&e](const char* key) {
+        const auto it = e.find(key);
+        if (it == e.end() || it->is_null()) return QString();
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    };
+    QStringList characters;
+    if (const auto it = e.find("pain_character"); it != e.end() && it->is_array())
+        for (const Json& c : *it) characters << (c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString::fromStdString(c.dump()));
+    const auto level = e.find("pain_level");
+    const auto strokes = e.find("strokes");
+    const auto operated = e.find("operated");
+    return Complaint{.patientId = patientId,
+                     .officeId = officeId,
+                     .description = text("description"),
+                     .complaintDuration = text("duration"),
+                     .painLevel = level != e.end() && level->is_number_integer() ? level->get<qint64>() : 5,
+                     .painCharacter = characters,
+                     .data = strokes != e.end() && strokes->is_object() ? *strokes : Json::object(),
+                     .isCompleted = false,
+                     .operated = operated != e.end() && operated->is_boolean() && operated->get<bool>(),
+                     .createdAt = Clock::nowUtc(),
+                     .deleted = false};
+}
+
+// The proposal's complaints created and its status written in one request, held by the confirmed writes:
+// they stand together or not at all, and a proposal decided before (an earlier try, another desk) creates
+// nothing again. True when the proposal is decided.
+QCoro::Task<bool> acceptComplaints(ProposalWrites w, PatientSignature proposal, std::vector<Json> entries, QString status,
+                                   QString failureLog) {
+    if (!proposal.id || !w.entities) co_return false;
     QString failure;
     try {
         const qint64 officeId = w.office ? co_await w.office->getOfficeId() : 0;
-        for (const Json& e : entries) {
-            if (!w.complaints) co_return false;
-            const auto text = [&e](const char* key) {
-                const auto it = e.find(key);
-                if (it == e.end() || it->is_null()) return QString();
-                return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-            };
-            QStringList characters;
-            if (const auto it = e.find("pain_character"); it != e.end() && it->is_array())
-                for (const Json& c : *it)
-                    characters << (c.is_string() ? QString::fromStdString(c.get<std::string>()) : QString::fromStdString(c.dump()));
-            const auto level = e.find("pain_level");
-            const qint64 painLevel = level != e.end() && level->is_number_integer() ? level->get<qint64>() : 5;
-            const auto strokes = e.find("strokes");
-            const Json drawing = strokes != e.end() && strokes->is_object() ? *strokes : Json::object();
-            const auto operated = e.find("operated");
-            const bool wasOperated = operated != e.end() && operated->is_boolean() && operated->get<bool>();
-            const auto created = co_await w.complaints->create(text("duration"), text("description"), officeId, characters,
-                                                               painLevel, w.patientId, drawing, wasOperated);
-            if (!created) {
-                w.toasts->logError(w.where, kComplaintsFailed);
-                co_return false;
-            }
-        }
+        Json rows = Json::array();
+        for (const Json& e : entries) rows.push_back(detail::insertRowOf(complaintOfEntry(e, officeId, w.patientId)));
+        const Json answer = co_await w.entities->client().rpc(
+            u"take_over_complaint_proposal"_qs,
+            Json{{"p_signature_id", *proposal.id}, {"p_complaints", rows}, {"p_status", status.toStdString()}});
+        if (!answer.is_object() || !answer.contains("signature")) throw std::runtime_error("no proposal in the answer");
+        // The created rows and the decided proposal into the cache; their channels would bring them too.
+        if (answer["complaints"].is_array() && !answer["complaints"].empty())
+            co_await w.entities->storeRows<Complaint>(answer["complaints"]);
+        co_await w.entities->storeRows<PatientSignature>(Json::array({answer["signature"]}));
+        co_return true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty()) {
-        debugLog(failureLog + failure);
-        w.toasts->logError(w.where, kComplaintsFailed);
-        co_return false;
-    }
-    co_return true;
+    debugLog(failureLog + failure);
+    w.toasts->logError(w.where, entries.empty() ? kProposalFailed : kComplaintsFailed);
+    co_return false;
 }
 
-// The complaints created, then the proposal marked: held by the confirmed writes.
-QCoro::Task<void> acceptComplaints(ProposalWrites w, PatientSignature proposal, std::vector<Json> entries, QString status,
+// acceptComplaints as a job's body.
+QCoro::Task<void> decideComplaints(ProposalWrites w, PatientSignature proposal, std::vector<Json> entries, QString status,
                                    QString failureLog) {
-    if (!entries.empty() && !co_await createComplaints(w, std::move(entries), std::move(failureLog))) co_return;
-    co_await writeReviewStatus(w, std::move(proposal), std::move(status), kProposalFailed);
+    co_await acceptComplaints(std::move(w), std::move(proposal), std::move(entries), std::move(status), std::move(failureLog));
 }
 
 // Each master-data proposal's status: accepted with the keys taken over, else rejected.
@@ -213,17 +230,33 @@ QCoro::Task<void> resolveAll(ProposalWrites w, std::vector<std::pair<PatientSign
         co_await writeReviewStatus(w, p, keys.empty() ? u"rejected"_qs : u"accepted"_qs, kFieldFailed);
 }
 
-// Each complaint proposal's complaints created, then the proposal marked; a failure ends that proposal only.
-QCoro::Task<void> acceptAllComplaints(ProposalWrites w, std::vector<std::pair<PatientSignature, std::vector<Json>>> proposals) {
+// Each complaint proposal taken over; a failure ends that proposal only. The job succeeds when all were.
+QCoro::Task<void> acceptAllComplaints(ProposalWrites w, std::vector<std::pair<PatientSignature, std::vector<Json>>> proposals,
+                                      ConfirmedJob* job) {
+    bool all = true;
     for (const auto& [p, entries] : proposals)
-        co_await acceptComplaints(w, p, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
+        all = co_await acceptComplaints(w, p, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs) && all;
+    job->setSucceeded(all);
 }
 
-// Every open proposal rejected, then told once.
+// What "Alle ablehnen" tells: all rejected, or how many of them were.
+QString rejectedText(int rejected, int total) {
+    if (rejected == total) return u"Alle Änderungswünsche abgelehnt."_qs;
+    if (rejected == 0) return u"Änderungswünsche konnten nicht abgelehnt werden."_qs;
+    return QString::number(rejected) + u" von "_qs + QString::number(total) +
+           u" Änderungswünschen abgelehnt; die übrigen konnten nicht gespeichert werden."_qs;
+}
+
+// Every open proposal rejected, then told once with what was done.
 QCoro::Task<void> rejectAll(ProposalWrites w, std::vector<PatientSignature> master, std::vector<PatientSignature> complaints) {
-    for (const PatientSignature& p : master) co_await writeReviewStatus(w, p, u"rejected"_qs, kFieldFailed);
-    for (const PatientSignature& p : complaints) co_await writeReviewStatus(w, p, u"rejected"_qs, kProposalFailed);
-    w.toasts->logInfo(w.where, u"Alle Änderungswünsche abgelehnt."_qs);
+    int rejected = 0;
+    for (const PatientSignature& p : master) rejected += co_await writeReviewStatus(w, p, u"rejected"_qs, QString()) ? 1 : 0;
+    for (const PatientSignature& p : complaints) rejected += co_await writeReviewStatus(w, p, u"rejected"_qs, QString()) ? 1 : 0;
+    const int total = int(master.size() + complaints.size());
+    if (rejected == total)
+        w.toasts->logInfo(w.where, rejectedText(rejected, total));
+    else
+        w.toasts->logError(w.where, rejectedText(rejected, total));
 }
 
 }  // namespace
@@ -231,7 +264,6 @@ QCoro::Task<void> rejectAll(ProposalWrites w, std::vector<PatientSignature> mast
 ProposalWrites PatientDetailViewModel::proposalWrites() {
     return ProposalWrites{.entities = m_deps.entities,
                           .office = m_deps.office,
-                          .complaints = m_deps.complaints,
                           .toasts = &toast(),
                           .where = context(),
                           .patientId = state().patientId().value_or(0)};
@@ -260,17 +292,18 @@ QCoro::Task<void> PatientDetailViewModel::resolveProposals(std::vector<std::pair
     co_await job->untilEnded();
 }
 
-QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposals(std::vector<PatientSignature> proposals) {
-    if (!state().patientId()) co_return;
+QCoro::Task<bool> PatientDetailViewModel::acceptComplaintProposals(std::vector<PatientSignature> proposals) {
+    if (!state().patientId()) co_return false;
     std::vector<std::pair<PatientSignature, std::vector<Json>>> accepted;
     for (const PatientSignature& p : proposals)
         if (p.id) accepted.emplace_back(p, proposedComplaints(p));
-    if (accepted.empty()) co_return;
+    if (accepted.empty()) co_return true;
     const ProposalWrites w = proposalWrites();
-    ConfirmedJob* job = startConfirmed(u"Beschwerden übernehmen"_qs, [w, accepted = std::move(accepted)](ConfirmedJob*) {
-        return acceptAllComplaints(w, accepted);
+    ConfirmedJob* job = startConfirmed(u"Beschwerden übernehmen"_qs, [w, accepted = std::move(accepted)](ConfirmedJob* j) {
+        return acceptAllComplaints(w, accepted, j);
     });
     co_await job->untilEnded();
+    co_return job->succeeded();
 }
 
 QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignature proposal,
@@ -286,7 +319,7 @@ QCoro::Task<void> PatientDetailViewModel::resolveComplaintProposal(PatientSignat
     const QString status = acceptedPositions.empty() ? u"rejected"_qs : u"accepted"_qs;
     ConfirmedJob* job = startConfirmed(
         u"Beschwerden übernehmen"_qs, [w, proposal, chosen = std::move(chosen), status](ConfirmedJob*) {
-            return acceptComplaints(w, proposal, chosen, status, u"❌ Failed to accept complaint items: "_qs);
+            return decideComplaints(w, proposal, chosen, status, u"❌ Failed to accept complaint items: "_qs);
         });
     co_await job->untilEnded();
 }
@@ -297,7 +330,7 @@ QCoro::Task<void> PatientDetailViewModel::acceptComplaintProposal(PatientSignatu
     const ProposalWrites w = proposalWrites();
     ConfirmedJob* job = startConfirmed(
         u"Beschwerden übernehmen"_qs, [w, proposal, entries = std::move(entries)](ConfirmedJob*) {
-            return acceptComplaints(w, proposal, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
+            return decideComplaints(w, proposal, entries, u"accepted"_qs, u"❌ Failed to accept complaint proposal: "_qs);
         });
     co_await job->untilEnded();
 }

@@ -348,15 +348,16 @@ TEST(PatientDetailViewModelITest, AQuestionnaireWalkedThroughIsTakenOverHere) {
 // Each write of a proposal's decision (its status, a complaint it creates) passes the held waits, counted.
 QCoro::Task<void> passIfDecision(HeldWaits* waits, QStringList* writes, HttpRequest r) {
     const bool decision = (r.method == "PATCH" && r.path == u"/rest/v1/patient_signature"_qs) ||
-                          (r.method == "POST" && r.path == u"/rest/v1/pain_areas"_qs);
+                          (r.method == "POST" && r.path == u"/rest/v1/pain_areas"_qs) ||
+                          (r.method == "POST" && r.path == u"/rest/v1/rpc/take_over_complaint_proposal"_qs);
     if (!decision) co_return;
     co_await waits->pass();
     *writes << QString::fromLatin1(r.method) + u' ' + r.path.section(u'/', -1);
 }
 
 // The page goes (view model deleted, memory reused, view gone) at each write of "Alle ablehnen" and of a
-// complaint proposal taken over: every proposal gets its status once, every proposed complaint is created
-// once; the outcome is told once on the page while it is there, and a success of a gone page not at all.
+// complaint proposal taken over (its complaints and its status in one request): every proposal gets its
+// status once, every proposed complaint is created once; the outcome is told once on the page while it is there, and a success of a gone page not at all.
 TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGoesAtEachWrite) {
     Device d(u"Praxis am Kaiserstuhl"_qs);
     addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
@@ -364,7 +365,7 @@ TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGo
         const char* name;
         int writes;  // the waits of the decision
     };
-    for (const Case c : {Case{"reject all", 3}, Case{"accept complaints", 3}}) {
+    for (const Case c : {Case{"reject all", 3}, Case{"accept complaints", 1}}) {
         const bool rejecting = c.name == std::string_view("reject all");
         int waitCount = 0;
         for (int holdAt = 1;; ++holdAt) {
@@ -413,7 +414,8 @@ TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGo
                 const Told onThePage{{page, ToastRole::Info, u"Alle Änderungswünsche abgelehnt."_qs}};
                 EXPECT_EQ(overlay.told, held ? Told{} : onThePage);
             } else {
-                EXPECT_EQ(writes, (QStringList{u"POST pain_areas"_qs, u"POST pain_areas"_qs, u"PATCH patient_signature"_qs}));
+                // The complaints and the status in one request.
+                EXPECT_EQ(writes, (QStringList{u"POST take_over_complaint_proposal"_qs}));
                 EXPECT_EQ(reviewStatus(proposals[0]), u"accepted"_qs);
                 EXPECT_EQ(sql(u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId)), u"2"_qs);
                 EXPECT_TRUE(overlay.told.empty());  // taking over tells nothing unless it fails
@@ -425,6 +427,98 @@ TEST(PatientDetailViewModelITest, DecisionsOnProposalsRunToTheirEndWhenThePageGo
         }
         EXPECT_EQ(waitCount, c.writes);
     }
+}
+
+// A trigger at the stand-in that refuses a complaint of a patient who has one already: the second complaint
+// written for them fails (also within one statement), while the object lives.
+struct SecondComplaintRefused {
+    explicit SecondComplaintRefused(qint64 officeId) {
+        sql(uR"(CREATE OR REPLACE FUNCTION public.itest_second_complaint() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM public.pain_areas p WHERE p.patient_id = NEW.patient_id) THEN
+    RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001';
+  END IF;
+  RETURN NEW;
+END $$;)"_qs);
+        sql(u"CREATE TRIGGER itest_second_complaint BEFORE INSERT ON public.pain_areas FOR EACH ROW "
+            u"WHEN (NEW.office_id = %1) EXECUTE FUNCTION public.itest_second_complaint();"_qs.arg(officeId));
+    }
+    ~SecondComplaintRefused() { sql(u"DROP TRIGGER IF EXISTS itest_second_complaint ON public.pain_areas;"_qs); }
+};
+
+// "Übernehmen" of a complaint proposal whose second complaint the backend refuses: nothing is created and
+// the proposal stays open; taken over again, each complaint is created once; a third time (a stale card,
+// another desk) creates nothing more.
+TEST(PatientDetailViewModelITest, AComplaintProposalTakenOverAgainAfterAFailureCreatesNothingTwice) {
+    Device d(u"Praxis am Tuniberg"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    const qint64 card = propose(d, patientId, "complaint_proposal",
+                                {{"complaints", Json::array({Json{{"description", "Knie"}, {"pain_level", 7}},
+                                                             Json{{"description", "Rücken"}}})}},
+                                80);
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ASSERT_TRUE(spinUntil([&] { return vm->actionableComplaintProposals().size() == 1; }, 10000));
+    const PatientSignature proposal = vm->actionableComplaintProposals().front();
+    const QString complaints = u"SELECT count(*) FROM public.pain_areas WHERE patient_id = %1"_qs.arg(patientId);
+
+    {
+        SecondComplaintRefused refused(d.practice.officeId);
+        await(vm->acceptComplaintProposal(proposal));
+        await(ConfirmedWrites::shared().idle());
+    }
+    EXPECT_EQ(d.toasts.of(u"error"_qs), QStringList{u"Beschwerden konnten nicht übernommen werden."_qs});
+    EXPECT_EQ(sql(complaints), u"0"_qs);
+    EXPECT_EQ(reviewStatus(card), u"pending"_qs);
+
+    d.toasts.shown.clear();
+    await(vm->acceptComplaintProposal(proposal));
+    await(ConfirmedWrites::shared().idle());
+    EXPECT_TRUE(d.toasts.shown.empty());
+    EXPECT_EQ(sql(complaints), u"2"_qs);
+    EXPECT_EQ(reviewStatus(card), u"accepted"_qs);
+    const std::vector<Complaint> created = await(d.complaints->loadForPatient(patientId));
+    ASSERT_EQ(created.size(), 2u);
+    QStringList descriptions;
+    for (const Complaint& c : created) descriptions << c.description;
+    descriptions.sort();
+    EXPECT_EQ(descriptions, (QStringList{u"Knie"_qs, u"Rücken"_qs}));
+    // The decided proposal left the page's review.
+    EXPECT_TRUE(spinUntil([&] { return vm->actionableComplaintProposals().empty(); }, 10000));
+
+    await(vm->acceptComplaintProposal(proposal));
+    await(ConfirmedWrites::shared().idle());
+    EXPECT_EQ(sql(complaints), u"2"_qs);
+    Device::settle(*vm);
+}
+
+// "Alle ablehnen" with one proposal's status refused: the others are rejected, and the message counts them
+// instead of saying all were.
+TEST(PatientDetailViewModelITest, RejectingAllWithOneRefusedCountsWhatWasRejected) {
+    Device d(u"Praxis am Schönberg"_qs);
+    addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const qint64 patientId = addPatientRow(*d.client, d.practice.officeId, "Ida", "Brandt");
+    const qint64 mail = propose(d, patientId, "questionnaire", {{"city", "Kehl"}}, 90);
+    const qint64 knee = propose(d, patientId, "complaint_proposal", {{"complaints", Json::array({Json{{"description", "Knie"}}})}}, 80);
+    const qint64 hip = propose(d, patientId, "complaint_proposal", {{"complaints", Json::array({Json{{"description", "Hüfte"}}})}}, 70);
+    d.load();
+    auto vm = d.open(PatientWithDetails{.patient = *d.cached(patientId)});
+    ASSERT_TRUE(spinUntil([&] {
+        return vm->actionableMasterDataProposals().size() == 1 && vm->actionableComplaintProposals().size() == 2;
+    }, 10000));
+    {
+        InjectedFailure refused(u"patient_signature"_qs, u"UPDATE"_qs, d.practice.officeId, knee);
+        await(vm->rejectAllProposals());
+        await(ConfirmedWrites::shared().idle());
+    }
+    EXPECT_EQ(reviewStatus(mail), u"rejected"_qs);
+    EXPECT_EQ(reviewStatus(knee), u"pending"_qs);
+    EXPECT_EQ(reviewStatus(hip), u"rejected"_qs);
+    EXPECT_TRUE(d.toasts.of(u"info"_qs).isEmpty());
+    EXPECT_EQ(d.toasts.of(u"error"_qs),
+              QStringList{u"2 von 3 Änderungswünschen abgelehnt; die übrigen konnten nicht gespeichert werden."_qs});
+    Device::settle(*vm);
 }
 
 }  // namespace

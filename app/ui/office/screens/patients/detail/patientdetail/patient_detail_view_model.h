@@ -255,7 +255,8 @@ public:
     // the other, as one confirmed job.
     QCoro::Task<void> resolveProposals(std::vector<std::pair<PatientSignature, std::set<QString>>> decided);
     // These complaint proposals taken over whole, one after the other, as one confirmed job.
-    QCoro::Task<void> acceptComplaintProposals(std::vector<PatientSignature> proposals);
+    // True when every proposal was taken over.
+    QCoro::Task<bool> acceptComplaintProposals(std::vector<PatientSignature> proposals);
     // Creates the complaints at the accepted positions and marks the proposal.
     QCoro::Task<void> resolveComplaintProposal(PatientSignature proposal, std::set<int> acceptedPositions);
     QCoro::Task<void> acceptComplaintProposal(PatientSignature proposal);

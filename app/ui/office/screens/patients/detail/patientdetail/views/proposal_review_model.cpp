@@ -284,9 +284,10 @@ QCoro::Task<void> ProposalReviewModel::acceptAll() {
     const std::vector<PatientSignature> complaints = m_shownComplaints;
     for (auto& [key, card] : m_cards) card.resolving = true;
     Q_EMIT changed();
-    if (vm) co_await vm->acceptComplaintProposals(complaints);
+    // A complaint proposal not taken over has told its failure: then not all were.
+    const bool all = vm ? co_await vm->acceptComplaintProposals(complaints) : false;
     if (!self) co_return;
-    if (vm && !vm->isDisposed()) vm->toast().logInfo(vm->context(), u"Alle Änderungswünsche übernommen."_qs);
+    if (all && vm && !vm->isDisposed()) vm->toast().logInfo(vm->context(), u"Alle Änderungswünsche übernommen."_qs);
     finish();
 }
 
