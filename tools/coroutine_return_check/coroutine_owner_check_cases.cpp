@@ -535,6 +535,14 @@ struct SavingPage : QObject {
     QObject* context() const;
     void showSaveFailed() { toast().logError(context(), QString()); }
     void showSaved() { toast().logInfo(context(), QString()); }
+    // An edit of the page that refuses some input on one branch: no helper of the toast service.
+    void addRow(int row) {
+        if (row < 0) {
+            toast().logBlocked(context(), QString());
+            return;
+        }
+        m_value = row;
+    }
 
     // The README's form: the toast service and its context taken before the first wait, the failure told on
     // every way.
@@ -557,6 +565,7 @@ struct SavingPage : QObject {
         if (!self) co_return;
         toast().logInfo(context(), QString());
         showSaved();
+        addRow(1);
     }
     QCoro::Task<void> aFailureOfALaterWait() {
         const OwnerGuard self(this);

@@ -265,7 +265,7 @@ public:
 
     // A helper that tells a failure through the toast service (`tellDeletedElsewhere`, a view model's own
     // error toast): a function that is no coroutine, defined in a header or in the file of the call, whose
-    // body calls a failure toast or such a helper.
+    // body calls a failure toast or such a helper at its top level.
     bool tellsFailure(const FunctionDecl* f, SourceLocation calledAt, int depth = 0) const {
         const FunctionDecl* definition = nullptr;
         if (!f || depth > 3 || !f->hasBody(definition) || !definition || isCoroutine(definition)) return false;
@@ -295,13 +295,21 @@ public:
     std::shared_ptr<std::vector<SourceLocation>> qmlElements() const { return m_qmlElements; }
 
 private:
-    bool tellsIn(const Stmt* s, SourceLocation at, int depth) const {
-        if (!s || isa<LambdaExpr>(s)) return false;
-        if (const auto* call = dyn_cast<CXXMemberCallExpr>(s); call && isFailureToast(call)) return true;
-        if (const auto* call = dyn_cast<CallExpr>(s); call && tellsFailure(call->getDirectCallee(), at, depth + 1))
-            return true;
-        for (const Stmt* child : s->children())
-            if (tellsIn(child, at, depth)) return true;
+    // Whether a statement of the body's top level (one that runs on every way through it that gets so far)
+    // tells a failure: a helper that may refuse some input on one branch (a line editor, a form's prefill)
+    // tells nothing by itself.
+    bool tellsIn(const Stmt* body, SourceLocation at, int depth) const {
+        const auto* block = dyn_cast_or_null<CompoundStmt>(body);
+        if (!block) return false;
+        for (const Stmt* s : block->body()) {
+            const auto* e = dyn_cast<Expr>(s);
+            if (!e) continue;
+            e = e->IgnoreImplicit()->IgnoreParens();
+            if (const auto* cast = dyn_cast<CStyleCastExpr>(e)) e = cast->getSubExpr()->IgnoreImplicit();
+            if (const auto* call = dyn_cast<CXXMemberCallExpr>(e); call && isFailureToast(call)) return true;
+            if (const auto* call = dyn_cast<CallExpr>(e); call && tellsFailure(call->getDirectCallee(), at, depth + 1))
+                return true;
+        }
         return false;
     }
 
