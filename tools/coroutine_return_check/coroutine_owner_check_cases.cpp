@@ -535,6 +535,9 @@ struct SavingPage : QObject {
     QObject* context() const;
     void showSaveFailed() { toast().logError(context(), QString()); }
     void showSaved() { toast().logInfo(context(), QString()); }
+    void showFailedWhileShown() {
+        if (context()) toast().logWarning(context(), QString());
+    }
     // An edit of the page that refuses some input on one branch: no helper of the toast service.
     void addRow(int row) {
         if (row < 0) {
@@ -599,6 +602,7 @@ struct SavingPage : QObject {
         if (!self) co_return;
         if (saved == 3) tellGone(*toasts, where);  // refused
         if (saved == 4) showSaveFailed();          // refused
+        if (saved == 5) showFailedWhileShown();    // refused
     }
     QCoro::Task<void> aFailureInTheHandlerBehindTheCheck() {
         const OwnerGuard self(this);

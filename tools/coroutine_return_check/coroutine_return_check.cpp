@@ -295,22 +295,27 @@ public:
     std::shared_ptr<std::vector<SourceLocation>> qmlElements() const { return m_qmlElements; }
 
 private:
-    // Whether a statement of the body's top level (one that runs on every way through it that gets so far)
-    // tells a failure: a helper that may refuse some input on one branch (a line editor, a form's prefill)
-    // tells nothing by itself.
+    // Whether a statement of the body's top level tells a failure: a toast (or such a helper) that runs on
+    // every way through the body that gets so far, or one that only a condition stands before
+    // (`if (context()) toast().logError(…)`). A helper that refuses some input on one branch of its work (a
+    // line editor, a form's prefill) tells nothing by itself.
     bool tellsIn(const Stmt* body, SourceLocation at, int depth) const {
         const auto* block = dyn_cast_or_null<CompoundStmt>(body);
         if (!block) return false;
         for (const Stmt* s : block->body()) {
-            const auto* e = dyn_cast<Expr>(s);
-            if (!e) continue;
-            e = e->IgnoreImplicit()->IgnoreParens();
-            if (const auto* cast = dyn_cast<CStyleCastExpr>(e)) e = cast->getSubExpr()->IgnoreImplicit();
-            if (const auto* call = dyn_cast<CXXMemberCallExpr>(e); call && isFailureToast(call)) return true;
-            if (const auto* call = dyn_cast<CallExpr>(e); call && tellsFailure(call->getDirectCallee(), at, depth + 1))
-                return true;
+            if (const auto* branch = dyn_cast<IfStmt>(s); branch && !branch->getElse()) s = branch->getThen();
+            if (tellsBy(s, at, depth)) return true;
         }
         return false;
+    }
+    bool tellsBy(const Stmt* s, SourceLocation at, int depth) const {
+        const auto* e = dyn_cast_or_null<Expr>(s);
+        if (!e) return false;
+        e = e->IgnoreImplicit()->IgnoreParens();
+        if (const auto* cast = dyn_cast<CStyleCastExpr>(e)) e = cast->getSubExpr()->IgnoreImplicit();
+        if (const auto* call = dyn_cast<CXXMemberCallExpr>(e); call && isFailureToast(call)) return true;
+        const auto* call = dyn_cast<CallExpr>(e);
+        return call && tellsFailure(call->getDirectCallee(), at, depth + 1);
     }
 
     bool isQmlElement(const CXXRecordDecl* record) const {
