@@ -162,6 +162,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     const auto alive = [&] { return self && !self->isDisposed(); };
     const Dependencies deps = m_deps;
     ToastService& toasts = toast();
+    const QPointer<QObject> shown = context();
 
     const std::optional<QString> block =
         deps.permissions ? deps.permissions->appointmentTimeChangeBlock(kCreateAction)
@@ -185,14 +186,14 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         co_return false;
     }
     const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);
-    if (!alive()) co_return false;
     if (collision) {
         const DateTimeRange& r = collision->range;
-        toasts.logBlocked(context(), r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
+        toasts.logBlocked(shown, r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
                                          u"–"_qs + hhmm(r.end) + u" ist bei "_qs + collision->therapist.formattedName() +
                                          u" schon belegt. Bitte einen anderen Zeitraum wählen."_qs);
         co_return false;
     }
+    if (!alive()) co_return false;
 
     const qint64 patientId = *patient->id;
     const std::optional<Therapist> firstTherapist = state().selectedTherapist();
@@ -261,8 +262,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     if (failure) {
         const QString text = describe(failure);
         debugLog(u"❌ createAppointments failed: "_qs + text);
-        if (alive())
-            toasts.logError(context(), text.contains(u"Overlapping")
+        toasts.logError(shown, text.contains(u"Overlapping")
                                            ? u"Termine konnten nicht erstellt werden — mindestens ein Zeitraum ist beim "
                                              u"Therapeuten bereits belegt."_qs
                                            : u"Termine konnten nicht erstellt werden."_qs);
@@ -403,6 +403,8 @@ QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMai
 QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     if (!m_waitlistEntryId) co_return false;
     OwnerGuard<AddAppointmentViewModel> self(this);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     const qint64 id = *m_waitlistEntryId;
     const Dependencies deps = m_deps;
     bool deleted = false;
@@ -412,11 +414,11 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
         debugLog(u"⚠️ Warteeintrag nicht gelöscht: "_qs + QString::fromUtf8(e.what()));
         deleted = false;
     }
-    if (!self || self->isDisposed()) co_return deleted;
     if (!deleted) {
-        toast().logError(context(), u"Warteeintrag konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Warteeintrag konnte nicht gelöscht werden."_qs);
         co_return false;
     }
+    if (!self || self->isDisposed()) co_return deleted;
     if (deps.database) {
         try {
             co_await deps.database->waitlistEntryDao().deleteById(id);
@@ -427,7 +429,7 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     }
     m_waitlistEntryId.reset();
     setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}, .suggestions = std::vector<DateTimeRange>{}}));
-    toast().logInfo(context(), u"Warteeintrag gelöscht."_qs);
+    toasts->logInfo(where, u"Warteeintrag gelöscht."_qs);
     co_return true;
 }
 

@@ -136,6 +136,8 @@ QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_p
 QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt) {
     using Kind = HeilpraktikerEdit::Kind;
     const OwnerGuard alive(this, m_alive);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     const bool adding = edit->kind == Kind::addBlocks;
     std::vector<ServiceBlockItemDraft> list;
     std::vector<ServiceBlockItemDraft> loaded;
@@ -179,32 +181,32 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive) co_return false;
     if (failure) {
         if (adding) {
             debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + exceptionText(failure));
-            toast().logError(context(), u"Block konnte nicht übernommen werden."_qs);
+            toasts->logError(where, u"Block konnte nicht übernommen werden."_qs);
         } else {
             debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + exceptionText(failure));
-            toast().logError(context(), kSaveFailed);
+            toasts->logError(where, kSaveFailed);
         }
         co_return true;
     }
+    if (!alive) co_return false;
     if (adding && !appended) {
-        toast().logInfo(context(), u"Keine neuen Positionen übernommen."_qs);
+        toasts->logInfo(where, u"Keine neuen Positionen übernommen."_qs);
         co_return true;
     }
     announce(state().copyWith({.heilpraktikerItems = list}));
     const UpdateResult stored = co_await persistHeilpraktikerItems(list, loaded);
-    if (!alive) co_return false;
-    if (stored == UpdateResult::Updated) co_return true;
-    if (stored == UpdateResult::Changed && attempt < 2 && m_deps.children) {
+    if (stored == UpdateResult::Updated) co_return bool(alive);
+    if (stored == UpdateResult::Changed && attempt < 2 && alive && m_deps.children) {
         // Another desk replaced the items: the edit goes onto the backend's items.
         const bool reloaded = co_await m_deps.children->initialLoadFromRemote<AppointmentHeilpraktikerItem>();
         if (!alive) co_return false;
         if (reloaded) co_return co_await applyHeilpraktikerEdit(edit, attempt + 1);
     }
-    toast().logError(context(), kSaveFailed);
+    toasts->logError(where, kSaveFailed);
+    if (!alive) co_return false;
     // The table shows what is stored, not the list that was refused.
     try {
         std::vector<ServiceBlockItemDraft> kept = co_await cachedHeilpraktikerItems();

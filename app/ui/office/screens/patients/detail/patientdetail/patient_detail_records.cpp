@@ -29,15 +29,15 @@ namespace halvex {
 
 QCoro::Task<void> PatientDetailViewModel::toggleReferralContacted(PatientReferral referral) {
     if (!referral.id || !m_deps.entities) co_return;
-    const OwnerGuard alive(this, m_alive);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     bool ok = false;
     try {
         ok = co_await m_deps.entities->updateFields<PatientReferral>(*referral.id, Json{{"contacted", !referral.contacted}});
     } catch (...) {
         ok = false;
     }
-    if (!alive) co_return;
-    if (!ok) toast().logError(context(), u"Empfehlung konnte nicht gespeichert werden."_qs);
+    if (!ok) toasts->logError(where, u"Empfehlung konnte nicht gespeichert werden."_qs);
 }
 
 // ---- Consents and the questionnaire link
@@ -62,11 +62,11 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
               {"appointment_type", storedText(type).toStdString()}};
     if (active && active->prescription.id) body["prescription_id"] = *active->prescription.id;
     const std::optional<QString> url = co_await requestFormLink(m_deps.backend, body);
-    if (!alive || !view || !isContextMounted(view.data())) co_return;
     if (!url) {
         toasts->logError(view.data(), u"Fehler beim Erstellen des Links."_qs);
         co_return;
     }
+    if (!alive || !view || !isContextMounted(view.data())) co_return;
     std::function<void(const QString&)> clip = m_deps.copyToClipboard;
     if (!clip)
         clip = [](const QString& text) {
