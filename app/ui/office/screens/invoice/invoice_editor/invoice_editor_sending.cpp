@@ -70,6 +70,8 @@ void InvoiceEditorViewModel::upsertItem(const QString& description, qint64 quant
 
 QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         if (!m_deps.children) throw std::logic_error("invoice editor services missing");
@@ -80,7 +82,7 @@ QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
         std::stable_sort(items.begin(), items.end(),
                          [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
         if (items.empty()) {
-            toast().logInfo(context(), u"Der Block enthält keine Positionen."_qs);
+            toasts->logInfo(where, u"Der Block enthält keine Positionen."_qs);
             co_return;
         }
         for (const HeilpraktikerServiceBlockItem& item : items)
@@ -89,9 +91,9 @@ QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || !error) co_return;
+    if (!error) co_return;
     debugLog(u"❌ insertServiceBlock failed: "_qs + failureLogText(error));
-    toast().logError(context(), u"Leistungsblock konnte nicht eingefügt werden."_qs);
+    toasts->logError(where, u"Leistungsblock konnte nicht eingefügt werden."_qs);
 }
 
 // ---- Closing without invoice
@@ -100,19 +102,17 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
     const std::optional<PrescriptionWithDetails>& prescription = state().prescription;
     if (!prescription || !prescription->prescription.id || state().isSaving || !m_deps.entities) co_return false;
     const qint64 id = *prescription->prescription.id;
-    OwnerGuard<InvoiceEditorViewModel> self(this);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     setSaving(true);
     const auto clearSaving = savingScope();
     // The one column alone: the rest of the prescription may have changed since the editor read it.
     const bool closed = co_await m_deps.entities->updateFields<Prescription>(
         id, Json{{"billing_closed_at", Clock::now().toIsoUtc().toStdString()}});
-    if (!self) co_return closed;
-    if (isContextMounted(context())) {
-        if (closed)
-            toast().logInfo(context(), u"Rezept ohne Rechnung abgeschlossen."_qs);
-        else
-            toast().logError(context(), u"Rezept konnte nicht abgeschlossen werden."_qs);
-    }
+    if (closed)
+        toasts->logInfo(where, u"Rezept ohne Rechnung abgeschlossen."_qs);
+    else
+        toasts->logError(where, u"Rezept konnte nicht abgeschlossen werden."_qs);
     co_return closed;
 }
 
@@ -121,22 +121,26 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
 QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
     if (state().isSaving || !draftIsComplete()) co_return;
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    ToastService* toasts = &toast();
+    const QPointer<QObject> where = context();
     // Set from the draft save to the end of the run: no second run or save starts in between.
     setSaving(true);
     const auto clearSaving = savingScope();
-    if (!co_await storeDraft() || !self) co_return;
+    if (!co_await storeDraft()) co_return;
 
-    const std::optional<Invoice> draft = state().invoice;
+    // A page gone after its draft was stored sends nothing: that is told.
+    const std::optional<Invoice> draft = self ? state().invoice : std::nullopt;
     if (!draft || !draft->id) {
-        toast().logError(context(), u"Rechnung konnte nicht finalisiert werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht finalisiert werden."_qs);
         co_return;
     }
-    const std::vector<InvoiceLineDraft>& lines = state().items;
+    const std::vector<InvoiceLineDraft> lines = self ? state().items : std::vector<InvoiceLineDraft>{};
     if (const std::optional<QString> reason =
             invoiceTotalMismatchReason(draft->totalCents, qint64(lines.size()), invoice_editor::subtotalCents(lines))) {
-        toast().logBlocked(context(), *reason + u" Die Rechnung wurde nicht versendet."_qs);
+        toasts->logBlocked(where, *reason + u" Die Rechnung wurde nicht versendet."_qs);
         co_return;
     }
+    if (!self) co_return;
 
     const qint64 invoiceId = *draft->id;
     std::exception_ptr error;
@@ -149,20 +153,20 @@ QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
         std::optional<SendInvoiceAnswer> answer;
         if (!alreadySent) {
             const std::optional<Invoice> numbered = co_await ensurePublicInvoiceNumber(*draft);
-            if (!self) co_return;
             if (!numbered) {
-                toast().logError(context(), u"Rechnungsnummer konnte nicht vergeben werden."_qs);
+                toasts->logError(where, u"Rechnungsnummer konnte nicht vergeben werden."_qs);
                 co_return;
             }
+            if (!self) co_return;
             setState(state().copyWith({.invoice = *numbered}));
 
             const std::optional<InvoicePdfDocument> pdf =
                 co_await m_deps.invoicePdf->createAndStoreDocumentForInvoiceId(invoiceId);
-            if (!self) co_return;
             if (!pdf) {
-                toast().logError(context(), u"PDF konnte nicht erstellt werden."_qs);
+                toasts->logError(where, u"PDF konnte nicht erstellt werden."_qs);
                 co_return;
             }
+            if (!self) co_return;
 
             Json body = Json::object();
             if (m_prescriptionId)
@@ -172,22 +176,22 @@ QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
             body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
             body["pdf_filename"] = pdf->pdfFilename.toStdString();
             const Json response = co_await invokeFunction(*m_deps.backend, u"send_invoice_email"_qs, std::move(body));
-            if (!self) co_return;
             answer = SendInvoiceAnswer::read(response);
             if (!answer->ok) {
                 debugLog(u"⚠️ send_invoice_email returned unexpected payload: "_qs +
                          (response.is_object() ? u"ok is not true"_qs : u"no object"_qs));
-                toast().logError(context(), kNotSent);
+                toasts->logError(where, kNotSent);
                 co_return;
             }
             if (answer->failed > 0) {
                 const QString why = answer->firstFailure.value_or(QString());
-                toast().logErrorWithLogText(
-                    context(), why.isEmpty() ? kNotSent : u"Rechnung konnte nicht versendet werden: "_qs + why,
+                toasts->logErrorWithLogText(
+                    where, why.isEmpty() ? kNotSent : u"Rechnung konnte nicht versendet werden: "_qs + why,
                     u"Rechnung konnte nicht versendet werden ("_qs + QString::number(answer->failed) +
                         u" fehlgeschlagen)."_qs);
                 co_return;
             }
+            if (!self) co_return;
             if (m_deps.tracking) {
                 if (answer->created > 0)
                     m_deps.tracking->track(u"invoice_created"_qs, Json{{"count", answer->created}});
@@ -196,23 +200,23 @@ QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
         }
 
         const bool issued = co_await issueInvoice();
-        if (!self) co_return;
         if (!issued) {
-            toast().logError(context(), u"Rechnungsstatus konnte nicht aktualisiert werden."_qs);
+            toasts->logError(where, u"Rechnungsstatus konnte nicht aktualisiert werden."_qs);
             co_return;
         }
+        if (!self) co_return;
         const QString name = state().patient ? state().patient->formattedName() : QString();
-        toast().logInfo(context(), sendSuccessMessage(answer.value_or(SendInvoiceAnswer{.ok = true}), name));
+        toasts->logInfo(where, sendSuccessMessage(answer.value_or(SendInvoiceAnswer{.ok = true}), name));
         close = true;
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (error) {
         debugLog(u"❌ createAndSendInvoice failed: "_qs + failureLogText(error));
-        toast().logError(context(), kNotSent);
+        toasts->logError(where, kNotSent);
         co_return;
     }
+    if (!self) co_return;
     // The screen may have gone during the run.
     if (close && !isDisposed() && isContextMounted(context())) Q_EMIT closeRequested();
 }
