@@ -85,6 +85,7 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
             threw = true;
         }
     }
+    if (!ok) toasts->logError(view.data(), u"Footer konnte nicht gespeichert werden."_qs);
     if (!self || self->isDisposed()) co_return;
     if (ok) {
         Office stored = state().office ? *state().office : *office;
@@ -95,7 +96,6 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
         co_return;
     }
     setSaving(false, threw ? std::nullopt : std::optional<bool>(true), std::nullopt);
-    toasts->logError(view.data(), u"Footer konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<bool> CommunicationViewModel::generateFooterFromDescription(QString description) {

@@ -84,13 +84,13 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (!error) {
         toasts.logInfo(context, u"Passwort gespeichert. Du kannst dich jetzt mit E-Mail und Passwort anmelden."_qs);
     } else {
         logFailure(u"❌ Passwort setzen fehlgeschlagen: "_qs, error);
         toasts.logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + failureMessage(error));
     }
+    if (!self) co_return;
     if (isContextMounted(context)) setBusy(false);
 }
 

@@ -217,13 +217,13 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         if (!s.treatment) {
             const QString key = name.toLower();
             const std::vector<Treatment> existing = co_await m_deps.treatments();
-            if (!self) co_return false;
             for (const Treatment& t : existing) {
                 if (t.therapyType.value() != s.therapyType || t.name.trimmed().toLower() != key) continue;
-                toast().logErrorUnreported(context(), u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
-                setSaving(false);
+                toasts->logErrorUnreported(where, u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
+                if (self) setSaving(false);
                 co_return false;
             }
+            if (!self) co_return false;
         }
         // An edit starts from the treatment the editor opened, so only what the form changed differs.
         Treatment record = s.treatment ? *s.treatment : Treatment{};
