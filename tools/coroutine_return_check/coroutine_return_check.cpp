@@ -1428,7 +1428,7 @@ public:
         m_ids.toldBehindCheck = d.getCustomDiagID(
             DiagnosticsEngine::Error,
             "%0 after a co_await is reached only behind a check of its owner, so the failure is told to nobody when "
-            "the owner may be gone: take `ToastService* toasts = &toast()` and `const QPointer<QObject> where = "
+            "the owner may be gone: take `const ToastRef toasts(toast())` and `const QPointer<QObject> where = "
             "context()` before the first wait and tell it through them on every way, outside the check "
             "(`toasts->logError(where, …)`): the toast service shows it in the shell when the page has gone");
         m_ids.rangeOfOwner = d.getCustomDiagID(

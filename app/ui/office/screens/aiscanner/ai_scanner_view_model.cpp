@@ -131,7 +131,7 @@ void AiScannerViewModel::capture(const QByteArray& bytes) {
 
 QCoro::Task<void> AiScannerViewModel::handleCapture(QByteArray bytes) {
     OwnerGuard<AiScannerViewModel> self(this);
-    ToastService* toasts = m_deps.toast;
+    const ToastRef toasts(m_deps.toast);
     const QPointer<QObject> where = m_context;
     const auto failed = [&](const QString& text) {
         if (toasts) toasts->logError(where, text);
@@ -181,7 +181,7 @@ QmlAnswer* AiScannerViewModel::readCard() { return QmlAnswer::of(handleCardRead(
 
 QCoro::Task<void> AiScannerViewModel::handleCardRead() {
     OwnerGuard<AiScannerViewModel> self(this);
-    ToastService* toasts = m_deps.toast;
+    const ToastRef toasts(m_deps.toast);
     const QPointer<QObject> where = m_context;
     if (gone()) co_return;
     InsuredPersonData card;

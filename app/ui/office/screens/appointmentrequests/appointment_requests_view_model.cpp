@@ -160,7 +160,7 @@ QCoro::Task<void> AppointmentRequestsViewModel::writeStatus(AppointmentWithDetai
     if (!id || isRunning(*id)) co_return;
     setRunning(*id, true);
     OwnerGuard<AppointmentRequestsViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     struct ClearRunning {
         OwnerGuard<AppointmentRequestsViewModel> vm;

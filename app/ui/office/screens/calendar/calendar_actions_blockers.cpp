@@ -39,7 +39,7 @@ QCoro::Task<void> CalendarViewModel::createBlockerForSlot(Timestamp start, Thera
     if (!entities || !office) co_return;
     const Timestamp end = start.addMicros(qint64(durationMinutes) * 60'000'000);
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/BlockerLabelDialogContent.qml"_qs,
@@ -164,7 +164,7 @@ QCoro::Task<bool> CalendarViewModel::storeAbsence(OwnerGuard<CalendarViewModel> 
     UniversalOneToManyService* children = self->m_deps.actions.children;
     OfficeService* office = self->m_deps.actions.office;
     if (!children || !office) co_return false;
-    ToastService* toasts = &self->toast();
+    const ToastRef toasts(self->toast());
     const QPointer<QObject> where = self->context();
     const qint64 officeId = co_await office->getOfficeId();
     if (!self || self->isDisposed()) co_return false;

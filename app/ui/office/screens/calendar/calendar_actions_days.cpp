@@ -126,7 +126,7 @@ QCoro::Task<void> CalendarViewModel::printDayPlan(QDate day) {
         if (e.payload && e.payload->therapist.id && ids.contains(*e.payload->therapist.id))
             appointments.push_back(*e.payload);
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     DayPlanPdfService* service = m_deps.actions.dayPlan;
     std::optional<QString> failure;
@@ -158,7 +158,7 @@ QCoro::Task<void> CalendarViewModel::printQuickViewAppointments() {
     PatientWithDetails patient;
     patient.patient = shown.patient;
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     PrescriptionAppointmentsPdfService* service = m_deps.actions.prescriptionList;
     std::optional<bool> ok;

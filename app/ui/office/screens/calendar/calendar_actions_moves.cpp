@@ -71,7 +71,7 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     moved.end = newStart.addMicros(unchanged.end.micros() - unchanged.start.micros());
     moved.therapistId = target.id.value_or(unchanged.therapistId);
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
@@ -125,7 +125,7 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     resized.start = newStart;
     resized.end = newEnd;
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {

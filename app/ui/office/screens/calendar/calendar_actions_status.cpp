@@ -58,7 +58,7 @@ Appointment withStatus(const Appointment& a, AppointmentStatus status, std::opti
 QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unchanged, Appointment changed,
                                                       QString failureMessage) {
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.actions.entities;
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
@@ -141,7 +141,7 @@ QCoro::Task<void> CalendarViewModel::cycleAppointmentStatus(AppointmentWithDetai
         if (blockIfNoTimeChangeRight()) co_return;
     }
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     if (isCancelStatus(old)) {
         const auto prescription = co_await cachedPrescription(appointment.appointment);
@@ -236,7 +236,7 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     if (!entities || !dao) co_return;
     OwnerGuard<CalendarViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::vector<Appointment> all = co_await dao->getAll();
     if (!self || isDisposed()) co_return;

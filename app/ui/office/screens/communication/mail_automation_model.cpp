@@ -283,7 +283,7 @@ QCoro::Task<void> MailAutomationModel::change(std::function<void()> show, std::f
                                               std::function<QCoro::Task<void>(MailSettingsStore&)> operation,
                                               QString success) {
     OwnerGuard<MailAutomationModel> self(this);
-    ToastService* toasts = m_deps.toast;
+    const ToastRef toasts(m_deps.toast);
     const QPointer<QObject> where = m_context;
     show();
     Q_EMIT changed();

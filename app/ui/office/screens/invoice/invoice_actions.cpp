@@ -35,7 +35,7 @@ bool InvoiceViewModel::refusedWithoutRight(bool held) {
 QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QString reason) {
     if (!invoice.id) co_return false;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool paid = false;
     std::exception_ptr error;
@@ -78,7 +78,7 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
 QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails p) {
     if (!p.prescription.id) co_return;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool closed = false;
     if (m_deps.entities) {
@@ -95,7 +95,7 @@ QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails 
 
 QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool saved = false;
     std::exception_ptr error;
@@ -117,7 +117,7 @@ QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
 
 QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool saved = false;
     std::exception_ptr error;

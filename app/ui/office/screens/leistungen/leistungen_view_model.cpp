@@ -395,7 +395,7 @@ QCoro::Task<void> LeistungenViewModel::deleteServiceBlock(qint64 id) {
 
 QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task<bool>(qint64)> deleteRow, qint64 id,
                                                        QString what, QString deleted, QString failed) {
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool ok = false;
     try {
@@ -413,7 +413,7 @@ QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
     if (m_importing) co_return;
     m_importing = true;
     OwnerGuard<LeistungenViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<int> added;
     QString failure;
@@ -442,7 +442,7 @@ QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
     if (m_importing) co_return;
     m_importing = true;
     OwnerGuard<LeistungenViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<int> added;
     QString failure;

@@ -150,7 +150,7 @@ QCoro::Task<void> LoginViewModel::sendMagicLinkTask(QPointer<QObject> context) {
     if (!validateEmail()) co_return;
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.screenState = LoginScreenState::sendingLink; });
     debugLog(u"🚀 MagicLink redirect_to = "_qs + kRedirect);
     std::exception_ptr error;
@@ -187,7 +187,7 @@ QCoro::Task<void> LoginViewModel::loginTask(QPointer<QObject> context) {
     }
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {
@@ -218,7 +218,7 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
     }
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     SignUpResult result;
@@ -267,7 +267,7 @@ QCoro::Task<void> LoginViewModel::mailRequestTask(QPointer<QObject> context, std
     if (!validateEmail()) co_return;
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {

@@ -37,7 +37,7 @@ void OfficeViewModel::setBankConnecting(bool on) {
 QCoro::Task<void> OfficeViewModel::connectBankAccount() {
     if (state().bankConnecting || !canEditDetails()) co_return;
     OwnerGuard<OfficeViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto record = state().officeRecord();
     const bool alreadyConnected = (record && record->bankConnectionStatus == u"connected"_qs) ||
@@ -79,7 +79,7 @@ QCoro::Task<void> OfficeViewModel::connectBankAccount() {
 
 QCoro::Task<void> OfficeViewModel::fetchBankTransactions() {
     ++m_bankFetches;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     try {
         co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"fetch_bank_transactions"_qs, Json::object());
@@ -115,7 +115,7 @@ QCoro::Task<void> OfficeViewModel::disconnectBankAccount() {
     if (answer != true || !self || isDisposed()) co_return;
     setBankConnecting(true);
     // The removal's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool removed = false;
     try {

@@ -31,7 +31,7 @@ void OfficeViewModel::setDomainState(std::function<void(OfficeState&)> change) {
 QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     if (state().emailDomainConnecting || !canEditDetails()) co_return;
     OwnerGuard<OfficeViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::optional<QString> domain =
         deriveOwnEmailDomain(m_details.field(OfficeDetailField::email).text(), m_details.field(OfficeDetailField::website).text());
@@ -126,7 +126,7 @@ QCoro::Task<void> OfficeViewModel::setupEmailDomainViaCloudflare() {
     if (!self || isDisposed() || !token || token->trimmed().isEmpty()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     // The set-up's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool error = false;
     QString message;
@@ -185,7 +185,7 @@ QCoro::Task<void> OfficeViewModel::disconnectEmailDomain() {
     if (answer != true || !self || isDisposed()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     // The removal's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<QString> failure;
     try {

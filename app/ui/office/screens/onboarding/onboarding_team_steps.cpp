@@ -98,7 +98,7 @@ void OnboardingViewModel::pickFormImage() { auto task = pickFormImageTask(); }
 QCoro::Task<void> OnboardingViewModel::pickFormImageTask() {
     if (!m_deps.pickImage) co_return;
     OwnerGuard<OnboardingViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::optional<PickedImage> picked = co_await m_deps.pickImage();
     if (!picked) co_return;

@@ -278,7 +278,7 @@ QCoro::Task<void> OnboardingViewModel::acceptPrivacyTask() {
         setState(std::move(s));
     }
     OwnerGuard<OnboardingViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     ConsentOutcome outcome = ConsentOutcome::failed;
     QString error;
     if (m_consentOwner) {

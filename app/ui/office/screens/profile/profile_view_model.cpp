@@ -147,7 +147,7 @@ bool ProfileViewModel::shown() const { return !isDisposed() && isContextMounted(
 QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
     if (!context()) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     int length = m_lock.effectiveRole == UserRole::admin ? 6 : 4;
     QString title = u"PIN vergeben"_qs;
@@ -183,7 +183,7 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     if (!profile || profile->id <= 0 || !m_deps.entities) co_return;
     const qint64 id = profile->id;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool before = state().asksBeforeActivePrescription;
     m_pendingAsk = ask;
@@ -220,7 +220,7 @@ QCoro::Task<void> ProfileViewModel::confirmForceResyncNow() {
 
 QCoro::Task<void> ProfileViewModel::forceResync() {
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setBusy(true);
     bool ok = false;
@@ -248,7 +248,7 @@ void ProfileViewModel::logout() {
 
 QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     TextController input;
     const std::optional<bool> confirmed = co_await showDialogAlert(

@@ -233,7 +233,7 @@ QCoro::Task<std::optional<PatientWithDetails>> WaitlistViewModel::loadPatient(qi
 
 QCoro::Task<void> WaitlistViewModel::openFinder(WaitlistEntry entry, QPointer<QObject> context) {
     OwnerGuard<WaitlistViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const OpenPlanner openPlanner = m_deps.openPlanner;
     const std::optional<PatientWithDetails> patient = co_await loadPatient(entry.patientId);
     if (!patient) {
@@ -264,7 +264,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> WaitlistViewModel::activePre
 QCoro::Task<void> WaitlistViewModel::confirmAndCreate(WaitlistEntry entry, WaitlistMatch match,
                                                       QPointer<QObject> context) {
     OwnerGuard<WaitlistViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const Dependencies deps = m_deps;
     const auto shown = [&] { return self && !self->isDisposed() && context; };
     const QString message = waitlistBookingMessage(patientById(entry.patientId), match.start, therapistById(match.therapistId));
@@ -306,7 +306,7 @@ void WaitlistViewModel::askDelete(qint64 entryId) {
 }
 
 QCoro::Task<void> WaitlistViewModel::deleteEntry(qint64 entryId) {
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(entryId) : false;

@@ -200,7 +200,7 @@ QCoro::Task<bool> BriefversandDetailViewModel::print() {
 
 QCoro::Task<bool> BriefversandDetailViewModel::markAsSent() {
     OwnerGuard<BriefversandDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     auto deps = m_deps;
     if (!state().printed) {

@@ -157,7 +157,7 @@ void PendingAppointmentMailViewModel::setFlags(std::optional<bool> sending, std:
 QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
     if (!state().email.id || !canSend()) co_return false;
     OwnerGuard<PendingAppointmentMailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const QString patient = state().patientName;
     const Json request = sendRequest();
@@ -199,7 +199,7 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
 QCoro::Task<bool> PendingAppointmentMailViewModel::writeDiscard(Json fields, QString successToast, bool blockedToast) {
     if (!state().email.id || state().isDiscarding) co_return false;
     OwnerGuard<PendingAppointmentMailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *state().email.id;
     auto update = m_deps.updateFields;

@@ -122,7 +122,7 @@ QCoro::Task<void> SentEmailDetailViewModel::downloadInvoiceAttachment() {
     const auto id = invoiceAttachmentId();
     if (!id || state().isDownloading || !m_deps.saveInvoicePdf) co_return;
     OwnerGuard<SentEmailDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setDownloading(true);
     auto save = m_deps.saveInvoicePdf;

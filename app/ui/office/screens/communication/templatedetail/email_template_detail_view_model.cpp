@@ -148,7 +148,7 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::cancel() {
 QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
     if (state().isSaving) co_return false;
     OwnerGuard<EmailTemplateDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     auto setSaving = [self](bool on) {
         if (!self || self->isDisposed()) return;

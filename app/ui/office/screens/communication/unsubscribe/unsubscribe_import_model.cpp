@@ -144,7 +144,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     const QStringList list = addresses();
     if (list.isEmpty() || m_submitting) co_return false;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = m_context;
     DialogAlertArgs args{.title = u"Vom Newsletter abmelden"_qs,
                          .message = confirmationText(),

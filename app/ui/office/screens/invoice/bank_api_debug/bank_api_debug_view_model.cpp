@@ -118,7 +118,7 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
         co_return;
     }
     OwnerGuard<BankApiDebugViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     update([](BankApiDebugState& s) { s.isSaving = true; });
     std::optional<QString> failure;
@@ -147,7 +147,7 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
         co_return;
     }
     OwnerGuard<BankApiDebugViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     update([](BankApiDebugState& s) { s.isTriggering = true; });
     std::optional<BankFetchSummary> summary;

@@ -131,7 +131,7 @@ QCoro::Task<bool> BankTransactionDetailViewModel::assignInvoice(Invoice invoice)
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
     OwnerGuard<BankTransactionDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setSaving(true);
     const bool ok = co_await m_deps.bank->assignInvoice(*transaction, std::move(invoice));
@@ -146,7 +146,7 @@ QCoro::Task<bool> BankTransactionDetailViewModel::markAsOtherOutput() {
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
     OwnerGuard<BankTransactionDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setSaving(true);
     const bool ok = co_await m_deps.bank->markAsOtherOutput(*transaction);

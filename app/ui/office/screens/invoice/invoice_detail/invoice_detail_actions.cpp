@@ -66,7 +66,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
     const Invoice invoice = *state().invoice;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
@@ -85,7 +85,7 @@ QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransactio
     if (state().isSaving) co_return;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
@@ -106,7 +106,7 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
     setFlag(m_isSendingPartialNotice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingPartialNotice, false);
@@ -142,7 +142,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     const qint64 id = *state().invoice->id;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
@@ -183,7 +183,7 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
     refund.bookingText = u"Rücküberweisung"_qs;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
@@ -214,7 +214,7 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     }
     setFlag(m_isSendingInvoice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingInvoice, false);
@@ -247,7 +247,7 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
     const qint64 id = *state().invoice->id;
     setDownloadingPdf(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setDownloadingPdf(false);
@@ -275,7 +275,7 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
     const qint64 id = *state().invoice->id;
     setFlag(m_isPrinting, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isPrinting, false);
@@ -295,7 +295,7 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
     const Invoice invoice = *state().invoice;
     setExportingLawyerPdf(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setExportingLawyerPdf(false);
@@ -324,7 +324,7 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
     const qint64 officeId = *state().office->id;
     setFlag(m_isFetchingBankData, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isFetchingBankData, false);

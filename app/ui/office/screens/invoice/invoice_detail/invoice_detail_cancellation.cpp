@@ -69,7 +69,7 @@ QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
     }
     setFlag(m_isCancelling, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isCancelling, false);

@@ -59,7 +59,7 @@ QCoro::Task<CommonReads> readInvoicesTreatmentsOffice(UniversalEntityService* en
 
 QCoro::Task<void> InvoiceEditorViewModel::load() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setState(state().copyWith({.isLoading = true}));
     std::optional<QString> failure;
@@ -102,7 +102,7 @@ void InvoiceEditorViewModel::finishLoad(const std::vector<InvoiceLineDraft>& ite
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *m_prescriptionId;
     std::optional<PrescriptionWithDetails> prescription =
@@ -154,7 +154,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::vector<qint64> wanted = m_appointmentIdsWithoutPrescription;
     std::vector<AppointmentWithDetails> kept =
@@ -199,7 +199,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::optional<Patient> patient = co_await firstRow(m_deps.entities->observeById<Patient>(*m_manualPatientId));
     if (!patient || patient->deleted) {
@@ -227,7 +227,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *m_noShowAppointmentId;
     const std::vector<AppointmentWithDetails> all =

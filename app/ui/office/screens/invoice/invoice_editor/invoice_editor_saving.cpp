@@ -131,7 +131,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::saveInvoiceDraft() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {

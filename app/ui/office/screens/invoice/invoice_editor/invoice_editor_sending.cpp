@@ -70,7 +70,7 @@ void InvoiceEditorViewModel::upsertItem(const QString& description, qint64 quant
 
 QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
@@ -102,7 +102,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
     const std::optional<PrescriptionWithDetails>& prescription = state().prescription;
     if (!prescription || !prescription->prescription.id || state().isSaving || !m_deps.entities) co_return false;
     const qint64 id = *prescription->prescription.id;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setSaving(true);
     const auto clearSaving = savingScope();
@@ -121,7 +121,7 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
 QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
     if (state().isSaving || !draftIsComplete()) co_return;
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     // Set from the draft save to the end of the run: no second run or save starts in between.
     setSaving(true);

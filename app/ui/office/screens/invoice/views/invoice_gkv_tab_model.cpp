@@ -158,7 +158,7 @@ QString InvoiceGkvTabModel::runsSubtitle() const {
 
 QCoro::Task<void> InvoiceGkvTabModel::load() {
     OwnerGuard<InvoiceGkvTabModel> self(this);
-    ToastService* toasts = &ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     const QPointer<QObject> where = m_view ? m_view.data() : this;
     m_loading = true;
     Q_EMIT changed();
@@ -199,7 +199,7 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
     if (ready.empty()) co_return;
 
     OwnerGuard<InvoiceGkvTabModel> self(this);
-    ToastService* toasts = &ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     const QPointer<QObject> where = m_view ? m_view.data() : this;
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = u"Abrechnung erstellen?"_qs,
@@ -255,7 +255,7 @@ QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status)
     else if (status == u"rejected") question = u"Abrechnung wurde abgesetzt/zurückgewiesen?"_qs, icon = 0xE14B;
     else co_return;
     OwnerGuard<InvoiceGkvTabModel> self(this);
-    ToastService* toasts = &ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     const QPointer<QObject> where = m_view ? m_view.data() : this;
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = question,
@@ -282,7 +282,7 @@ QCoro::Task<void> InvoiceGkvTabModel::downloadRun(int runIndex) {
     if (runIndex < 0 || runIndex >= int(m_runs.size()) || !m_billing) co_return;
     const GkvBillingRun run = m_runs[std::size_t(runIndex)];
     OwnerGuard<InvoiceGkvTabModel> self(this);
-    ToastService* toasts = &ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     const QPointer<QObject> where = m_view ? m_view.data() : this;
     try {
         const QString csv = co_await m_billing->rebuildCsv(run);

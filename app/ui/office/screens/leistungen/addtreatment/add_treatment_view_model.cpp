@@ -202,7 +202,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         }
     OwnerGuard<AddTreatmentViewModel> self(this);
     // The outcome of a write is told also when the page has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setSaving(true);
     const QString name = m_name.text().trimmed();

@@ -254,7 +254,7 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
     if (!m_deps.getOfficeId || !m_deps.add || !m_deps.update) co_return false;
 
     OwnerGuard<AnamnesisFormEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto deps = m_deps;
     const std::optional<QString> defaultType = m_defaultType;

@@ -94,7 +94,7 @@ void AnamnesisFormImportController::setAnalysing(bool on, QByteArray picture) {
 QCoro::Task<void> AnamnesisFormImportController::pickAndAnalyse() {
     if (m_analysing || !m_deps.pickFile) co_return;
     OwnerGuard<AnamnesisFormImportController> self(this);
-    ToastService* shown = &toasts();
+    const ToastRef shown(toasts());
     const QPointer<QObject> where = parent();
     auto pick = m_deps.pickFile;
     const std::optional<PickedDocumentFile> file = co_await pick();

@@ -206,7 +206,7 @@ QCoro::Task<void> OfficeDetailViewModel::pickAndUpload(OfficePicture picture) {
     const auto& record = state().office;
     if (!record || !record->id || !canEdit()) co_return;
     OwnerGuard<OfficeDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     auto pictures = m_deps.pictures;
     bool uploaded = false;
@@ -259,7 +259,7 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     Json update = officeDetailUpdate(texts, m_deps.federalStateOf);
     if (m_loadedTexts) update = changedColumnsOf(std::move(update), officeDetailUpdate(*m_loadedTexts, m_deps.federalStateOf));
     OwnerGuard<OfficeDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     auto saving = [this](bool on) {
         OfficeDetailState next = state();

@@ -57,7 +57,7 @@ void OfficeTeamViewModel::setRolePermissionFor(const QString& role, const QStrin
 
 QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePermission permission, bool value) {
     OwnerGuard<OfficeTeamViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     if (role != UserRole::receptionist && role != UserRole::therapist) co_return;
@@ -73,7 +73,7 @@ QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePe
 }
 
 QCoro::Task<void> OfficeTeamViewModel::resetRolePermissions() {
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     const bool stored = m_deps.writeRolePermissions && co_await m_deps.writeRolePermissions(*state().office->id, Json());

@@ -184,7 +184,7 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
     if (preview.patients.empty() || !m_deps.importPatients) co_return;
     update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
     OwnerGuard<OnboardingImportModel> self(this);
-    ToastService* toasts = &m_wizard.toast();
+    const ToastRef toasts(m_wizard.toast());
     const QPointer<QObject> where = m_wizard.context();
     const OwnerGuard wizard(&m_wizard);
     std::optional<PatientImportResult> result;

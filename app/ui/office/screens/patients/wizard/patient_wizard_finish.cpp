@@ -265,7 +265,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::pres
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
     if (!patient.patient.id) co_return std::nullopt;
     OwnerGuard<PatientWizardViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<Prescription> holder;
     try {

@@ -267,7 +267,7 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
                    {"gender_label", m_args.genderText.toStdString()},
                    {"time_range_label", m_args.timeRangeText.toStdString()}}}};
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = page;
     Json answer;
     bool ok = false;

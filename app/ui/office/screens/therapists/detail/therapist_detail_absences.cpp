@@ -91,7 +91,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
 
 QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence, TherapistAbsence base) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const UpdateResult result = co_await updateChecked(*m_deps.children, absence, base);
     if (result == UpdateResult::Gone)
@@ -120,7 +120,7 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsenceFrom(qint64 id, Absence
 QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence absence) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
     OwnerGuard<TherapistDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.children->delete_<TherapistAbsence>(*absence.id);
     if (!ok) {

@@ -56,7 +56,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
     m_saving = true;
     notify();
     OwnerGuard<TherapistDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool failed = false;
     try {
@@ -78,7 +78,7 @@ QCoro::Task<void> TherapistDetailViewModel::saveNewTherapist(QString first, QStr
                                                              std::optional<qint64> vacation) {
     if (!m_deps.office || !m_deps.entities) throw std::runtime_error("no sync services");
     OwnerGuard<TherapistDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 officeId = co_await m_deps.office->getOfficeId();
     if (!self) co_return;
@@ -113,7 +113,7 @@ QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first,
                                                                   std::optional<qint64> vacation) {
     if (!m_deps.entities) throw std::runtime_error("no sync services");
     OwnerGuard<TherapistDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     // The fields the user left follow the stored record while the form is open (refillUntouched), so
     // only what was typed differs from it; roles and blocks are written as they are ticked.
@@ -188,7 +188,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     if (!id) co_return;
     m_roleTicks->tick(role, selected);
     UniversalEntityService* entities = m_deps.entities;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     ConfirmedJob* job = sendTicks(
         m_roleTicks,
@@ -217,7 +217,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
     if (!id) co_return;
     m_blockTicks->tick(serviceBlockId, selected);
     UniversalEntityService* entities = m_deps.entities;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     ConfirmedJob* job = sendTicks(
         m_blockTicks,
@@ -237,7 +237,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !treatment.id || !canManageThisTherapist() || !m_deps.links) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool ok = true;
     try {
@@ -261,7 +261,7 @@ QCoro::Task<void> TherapistDetailViewModel::updateColor(QColor color) {
     const std::optional<qint64> id = state().therapistId();
     const std::optional<int> index = paletteIndexOf(color);
     if (!id || !m_isAdmin || !index || !m_deps.therapists) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.therapists->updateTherapistColor(*id, *index);
     if (ok)
@@ -284,7 +284,7 @@ QCoro::Task<void> TherapistDetailViewModel::setTherapistPin() {
     const qint64 id = *t->id;
     const QString name = t->formattedName();
     OwnerGuard<TherapistDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::optional<QString> pin = co_await m_deps.promptNewPin(
         u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs,
@@ -300,7 +300,7 @@ QCoro::Task<void> TherapistDetailViewModel::setTherapistPin() {
 QCoro::Task<bool> TherapistDetailViewModel::deleteTherapist() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !m_isAdmin || !m_deps.entities) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.entities->delete_<Therapist>(*id);
     if (ok)
@@ -316,7 +316,7 @@ QCoro::Task<void> TherapistDetailViewModel::imageOperation(std::function<QCoro::
                                                            QString failed) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canEditImage() || !m_deps.therapists) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await run(*id);
     if (ok)
@@ -359,7 +359,7 @@ QString TherapistDetailViewModel::newCalendarFeedToken() {
 QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok =
         co_await writeTherapistFields(*id, Json{{"calendar_feed_token", newCalendarFeedToken().toStdString()}});
@@ -372,7 +372,7 @@ QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
 QCoro::Task<void> TherapistDetailViewModel::disableCalendarFeed() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await writeTherapistFields(*id, Json{{"calendar_feed_token", nullptr}});
     if (ok)

@@ -180,7 +180,7 @@ void WaitlistEntryViewModel::update(const std::function<void(WaitlistEntryState&
 
 QCoro::Task<void> WaitlistEntryViewModel::load() {
     OwnerGuard<WaitlistEntryViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const auto entryId = m_entryId;
@@ -298,7 +298,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
     m_saveRunning = true;
     update([](WaitlistEntryState& s) { s.saving = true; });
     OwnerGuard<WaitlistEntryViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const WaitlistEntryState values = state();
@@ -363,7 +363,7 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
 QCoro::Task<bool> WaitlistEntryViewModel::deleteEntry() {
     const std::optional<WaitlistEntry> loaded = state().entry;
     if (!loaded || !loaded->id) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(*loaded->id) : false;

@@ -504,7 +504,7 @@ void AddAppointmentViewModel::startSubmitAvailability() { auto t = submitAvailab
 
 QCoro::Task<void> AddAppointmentViewModel::submitAvailability() {
     OwnerGuard<AddAppointmentViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto alive = [&] { return self && !self->isDisposed(); };
     m_typingTimer.cancel();

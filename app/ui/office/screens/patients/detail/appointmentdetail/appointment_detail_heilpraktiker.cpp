@@ -136,7 +136,7 @@ QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_p
 QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit, int attempt) {
     using Kind = HeilpraktikerEdit::Kind;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool adding = edit->kind == Kind::addBlocks;
     std::vector<ServiceBlockItemDraft> list;

@@ -83,7 +83,7 @@ ComplaintsViewModel::ComplaintsViewModel(qint64 patientId, Dependencies deps, QO
 
 QCoro::Task<void> ComplaintsViewModel::toggleCompleted(Complaint complaint) {
     if (!complaint.id || !m_deps.complaints) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool completed = !complaint.isCompleted;
     const bool ok = co_await m_deps.complaints->markCompleted(*complaint.id, completed);
@@ -93,7 +93,7 @@ QCoro::Task<void> ComplaintsViewModel::toggleCompleted(Complaint complaint) {
 
 QCoro::Task<void> ComplaintsViewModel::deleteComplaint(Complaint complaint) {
     if (!complaint.id || !m_deps.complaints) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.complaints->softDelete(*complaint.id);
     if (!ok) toasts->logError(where, u"Beschwerde konnte nicht gelöscht werden."_qs);

@@ -81,7 +81,7 @@ QCoro::Task<void> CreateComplaintViewModel::save() {
         setState(std::move(next));
     }
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<Complaint> saved;
     bool failed = false;

@@ -12,7 +12,7 @@ QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
     const auto id = state().patientId();
     if (!id) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<QByteArray> bytes;
     if (m_deps.pickImage) {
@@ -38,7 +38,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadAvatarFromBytes(QByteArray bytes
 
 QCoro::Task<void> PatientDetailViewModel::uploadAvatarBytes(qint64 patientId, QByteArray bytes) {
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<QString> address;
     if (m_deps.patients) address = co_await m_deps.patients->uploadAvatar(bytes, patientId);
@@ -63,7 +63,7 @@ QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
     const auto id = state().patientId();
     if (!id) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = m_deps.patients && co_await m_deps.patients->removeAvatar(*id);
     if (!ok) {

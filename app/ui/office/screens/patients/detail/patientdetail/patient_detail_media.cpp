@@ -45,7 +45,7 @@ QCoro::Task<void> PatientDetailViewModel::loadPatientImages() {
     const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     isLoadingImages = true;
     notify();
     bool failed = false;
@@ -64,7 +64,7 @@ QCoro::Task<bool> PatientDetailViewModel::deletePatientImage(PatientImage image)
     if (!m_deps.images) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     bool ok = false;
     try {
         ok = co_await m_deps.images->deleteImage(image);
@@ -86,7 +86,7 @@ QCoro::Task<void> PatientDetailViewModel::updatePatientImageTitle(PatientImage i
     if (!m_deps.images) co_return;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     bool ok = false;
     try {
         // The service stores a blank title as none.
@@ -105,7 +105,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     const auto id = state().patientId();
     if (!id || isUploadingMedia || !m_deps.images) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<PickedMediaFile> picked =
         m_deps.pickMediaFile ? co_await m_deps.pickMediaFile() : co_await pickMediaFileFromDialog();
@@ -165,7 +165,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientImageBytes(QByteArray byt
     const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     setUploadingMedia(true);
     std::optional<PatientImage> created;
     try {

@@ -90,7 +90,7 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
     }
     if (!m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     Prescription row;
     row.createdAt = Clock::now();

@@ -133,7 +133,7 @@ QCoro::Task<void> PatientDetailViewModel::savePatient() {
 
 QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const PatientDetailState s = state();
     const std::optional<Patient> old = s.patient() ? std::optional<Patient>(s.patient()->patient) : std::nullopt;
@@ -300,7 +300,7 @@ QCoro::Task<void> PatientDetailViewModel::saveAnamneseChanges() {
 
 QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
     if (!state().patient() || !state().patientId() || !m_deps.entities) co_return false;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Timestamp now = Clock::now();
     PatientSignature row;
@@ -350,7 +350,7 @@ QCoro::Task<bool> PatientDetailViewModel::dropVanishedTherapistAssignment(std::o
 QCoro::Task<bool> PatientDetailViewModel::deletePatient() {
     if (!state().patientId() || !m_deps.entities) co_return false;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool ok = false;
     try {

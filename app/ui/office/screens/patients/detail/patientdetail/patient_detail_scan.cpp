@@ -51,7 +51,7 @@ std::optional<QDate> parseIsoDate(const QString& text) {
 QCoro::Task<void> PatientDetailViewModel::processPatientIdImage(QByteArray image, ScannerDialog scanner) {
     if (isDisposed()) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "patient"}});
@@ -152,7 +152,7 @@ void PatientDetailViewModel::prefillFromIdScanData(const Json& data) {
 QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     if (isReadingCard || isDisposed()) co_return false;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     isReadingCard = true;
     notify();
@@ -250,7 +250,7 @@ QCoro::Task<bool> PatientDetailViewModel::mergeDuplicateInto(qint64 duplicateId)
     if (!state().stored() || !id || !m_deps.patients) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     // The service reloads every table the merge moves rows of; the streams bring them here.
     const bool ok = co_await m_deps.patients->mergePatient(duplicateId, *id);
     Q_UNUSED(alive);

@@ -123,7 +123,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::collectCoPayment(qint64 cents) {
 QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     const QString number = nextCoPaymentReceiptNumber(*updated.id, updated.coPaymentReceiptNumber);
@@ -163,7 +163,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 exp
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminderNow(qint64 expectedCents) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     Timestamp requestDate = updated.coPaymentReminderSentAt.value_or(Timestamp());
@@ -201,7 +201,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttemptNow(QString no
         co_return;
     }
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     attempts.push_back({.date = Clock::now().toLocal().date(), .note = note.trimmed()});
     const QString text = encodeCoPaymentAttempts(attempts);
@@ -219,7 +219,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttemptNow(QString no
 
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentFailedForm(qint64 expectedCents) {
     if (!state().prescription || !m_deps.coPaymentPdf) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     try {
         co_await m_deps.coPaymentPdf->printFailedCollectionForm(expectedCents, state().patient->patient,
@@ -244,7 +244,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::revertTreatmentAbort() {
 QCoro::Task<void> PrescriptionDetailViewModel::setTreatmentAbort(std::optional<Timestamp> at, std::optional<QString> reason) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     const Json fields{{"treatment_aborted_at", at ? Json(at->toIsoUtc().toStdString()) : Json(nullptr)},
@@ -272,7 +272,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::printBackSideDocumentation() {
         co_return;
     }
     if (!m_deps.backSidePdf) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     try {
         co_await m_deps.backSidePdf->printBackSide(state().patient->patient, state().prescription->prescription,
@@ -288,7 +288,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::printAppointments() {
     isPrintingAppointments = true;
     notify();
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<bool> result;
     try {

@@ -94,7 +94,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
 QCoro::Task<void> PrescriptionDetailViewModel::markAsBillable() {
     if (!state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *state().prescription->prescription.id;
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"manually_billable", true}});
@@ -212,7 +212,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAppointments(bool the
 QCoro::Task<void> PrescriptionDetailViewModel::downloadInvoicePdf() {
     if (!primaryInvoice || !primaryInvoice->id || isDownloadingInvoice || !m_deps.invoicePdf) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *primaryInvoice->id;
     InvoicePdfService* pdf = m_deps.invoicePdf;

@@ -85,7 +85,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::setFollowUp(bool value) {
     const Prescription read = state().prescription->prescription;
     if (value == read.isFollowUp) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(*read.id, Json{{"is_follow_up", value}});
     if (!ok) {

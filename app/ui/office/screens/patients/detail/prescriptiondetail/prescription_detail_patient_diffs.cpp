@@ -36,7 +36,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::dismissAllPrescriptionPatientDiff
 QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, bool single) {
     if (isDisposed() || !state().prescription || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Prescription prescription = state().prescription->prescription;
     const Patient stored = state().patient->patient;
@@ -89,7 +89,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
 QCoro::Task<void> PrescriptionDetailViewModel::persistDismissedKeys(QStringList keys) {
     if (isDisposed() || !state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const qint64 id = *state().prescription->prescription.id;
     const QStringList merged = mergedDismissedKeys(state().prescription->prescription.dismissedPatientDiffKeys, keys);

@@ -231,7 +231,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     if (!count || *count < 1) co_return false;
     if (!m_deps.entities || !m_deps.links || !m_deps.office) co_return false;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.entities;
     UniversalAssociationService* links = m_deps.links;
@@ -358,7 +358,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     if (!m_deps.backend || !m_deps.entities) co_return false;
     const qint64 id = *state().prescription->prescription.id;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.entities;
     std::exception_ptr error;

@@ -24,7 +24,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::processPrescriptionImage(QByteArr
                                                                         std::function<void()> closeScanner) {
     if (isDisposed()) co_return false;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = this->context();
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     pendingScanImage = image;
@@ -220,7 +220,7 @@ void PrescriptionDetailViewModel::warnIfDoctorSignatureMissing(const Json& data)
 QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const qint64 id = *state().prescription->prescription.id;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     Json answer;
     bool failed = !m_deps.backend;

@@ -391,7 +391,7 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
 
 QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const QStringList missing = validateCustomFields();
     if (!missing.isEmpty()) {

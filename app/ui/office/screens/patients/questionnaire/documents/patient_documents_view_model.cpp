@@ -424,7 +424,7 @@ bool PatientDocumentsViewModel::takeAutoContinue() {
 QCoro::Task<void> PatientDocumentsViewModel::mainFlow() {
     if (!mainEnabled()) co_return;
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const bool saved = co_await saveAll();
     if (!saved) {

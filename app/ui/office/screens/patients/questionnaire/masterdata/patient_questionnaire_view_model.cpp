@@ -461,7 +461,7 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
         co_return;
     }
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     if (m_args.pagesAfter > 0 && !m_followingCompleted) {
         PatientAnamneseRouteArgs next{.patientWithDetails = m_args.patientWithDetails,

@@ -171,7 +171,7 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QPointer<QObject> context
     setAiRunning(true);
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "ki"}});
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     std::optional<QString> result;
     bool failed = false;
     try {
@@ -201,7 +201,7 @@ QCoro::Task<void> ReportViewModel::saveReport(QPointer<QObject> context) {
     Json fields{{"report", text.toStdString()}, {"report_updated_at", Clock::nowUtc().toIsoString().toStdString()}};
     if (marksCompleted(text)) fields["status"] = "completed";
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     UpdateResult written = UpdateResult::Failed;
     try {
         if (m_deps.updateAppointment) written = co_await m_deps.updateAppointment(state().appointmentId, fields);
