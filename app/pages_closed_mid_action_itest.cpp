@@ -94,11 +94,11 @@ protected:
         return StandIn::instance().psql(u"SELECT coalesce(%1, '') FROM public.office WHERE id = %2"_qs.arg(column).arg(practice.officeId)).trimmed();
     }
     // Leaves the page for the calendar (F4) while the answer is held, then lets the answer go; the program
-    // must still run and show no toast for the page it left. `told`: the debug line the program writes
-    // once the answer has reached it (empty: none, a second and a half then, after `answered` has found
-    // the stand-in's answer given).
+    // must still run and show no toast for the page it left, unless `inShell` (a failure, told in the
+    // shell). `told`: the debug line the program writes once the answer has reached it (empty: none, a
+    // second and a half then, after `answered` has found the stand-in's answer given).
     void leaveWhileHeld(Program& p, HeldAnswers& held, const QString& name, const QString& told,
-                        const std::function<bool()>& answered = {}) {
+                        const std::function<bool()>& answered = {}, bool inShell = false) {
         ASSERT_TRUE(held.waitUntilHeld()) << x.keepLast(name + u"-not-held"_qs).toStdString();
         x.key(u"F4"_qs);
         ASSERT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 10000))
@@ -111,7 +111,10 @@ protected:
         else EXPECT_TRUE(p.waitFor(told, 10000)) << p.output.toStdString();
         test::spinFor(500);  // a toast would have faded in
         const QImage after = x.grab();
-        EXPECT_LT(toastAreaDifference(before, after), 20) << x.keepLast(name + u"-toast"_qs).toStdString();
+        if (inShell)
+            EXPECT_GE(toastAreaDifference(before, after), 20) << x.keepLast(name + u"-toast"_qs).toStdString();
+        else
+            EXPECT_LT(toastAreaDifference(before, after), 20) << x.keepLast(name + u"-toast"_qs).toStdString();
         EXPECT_EQ(p.process->state(), QProcess::Running) << p.output.toStdString();
     }
 
@@ -209,8 +212,8 @@ TEST_F(PagesClosedMidActionItest, AMasterDataTabLeftWhileTheDomainIsConnectedKee
 }
 
 // The AI scanner: a page read from the scanner is with the mirror check or the document scan when the
-// page is left. Left during the check, the scan is not asked for; left during the scan, its answer (a
-// refusal, a recognised document) neither tells anything nor opens a page over the calendar.
+// page is left. Left during the check, the scan is not asked for; left during the scan, its answer opens no
+// page over the calendar: a recognised document tells nothing, a refusal is told in the shell.
 TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
     // SANE's test backend as the machine's one scanner: a colour page of 100 × 151 pixels.
     QTemporaryDir sane;
@@ -231,13 +234,15 @@ TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
         int status;        // the document scan's answer
         Json answer;
         QString told;      // the program's debug line once the held answer has reached it
+        bool inShell;      // a failure, told in the shell
     };
     const std::vector<Case> cases = {
-        {"mirror check", "gemini_detect_mirror", 0, Json(), QString()},
-        {"refused", "gemini_scan", 502, Json{{"error", "provider_failed"}}, u"gemini_scan failed: 502 provider_failed"_qs},
+        {"mirror check", "gemini_detect_mirror", 0, Json(), QString(), false},
+        {"refused", "gemini_scan", 502, Json{{"error", "provider_failed"}}, u"gemini_scan failed: 502 provider_failed"_qs,
+         true},
         // A person not stored: the page would open a new patient's page.
         {"recognised", "gemini_scan", 200,
-         Json{{"data", {{"type", "id_or_document"}, {"first_name", "Lea"}, {"last_name", "Brandt"}}}}, QString()},
+         Json{{"data", {{"type", "id_or_document"}, {"first_name", "Lea"}, {"last_name", "Brandt"}}}}, QString(), false},
     };
     const auto calls = [&](const char* function) {
         return StandIn::instance()
@@ -263,7 +268,8 @@ TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
         if (HasFatalFailure()) return;
         HeldAnswers held(u"POST"_qs, u"/functions/v1/"_qs + QString::fromLatin1(c.held));
         click(x, kScannerScan);
-        leaveWhileHeld(p, held, name, c.told, [&] { return calls(c.held) == (scanned ? scans : int(i) + 1); });
+        leaveWhileHeld(p, held, name, c.told, [&] { return calls(c.held) == (scanned ? scans : int(i) + 1); },
+                       c.inShell);
         if (HasFatalFailure()) return;
         // The calendar is still shown: no page of the scan's result covers the rail.
         EXPECT_TRUE(x.waitForScreen([](const QImage& s) { return railSelects(s, kRailCalendar); }, 2000))
@@ -271,10 +277,10 @@ TEST_F(PagesClosedMidActionItest, AnAiScannerLeftWhileAPageIsReadOpensNothing) {
         EXPECT_EQ(calls("gemini_detect_mirror"), int(i) + 1);
         EXPECT_EQ(calls("gemini_scan"), scans);
     }
-    // The page's texts were not even written to the log (an error toast's text also goes to crash reporting).
+    // The refusal was told once; the recognised document's page was not even written to the log.
     const QString output = p.readOutput();
-    for (const QString& text : {u"Scan fehlgeschlagen"_qs, u"Neuer Patient erkannt"_qs})
-        EXPECT_FALSE(output.contains(text)) << output.toStdString();
+    EXPECT_EQ(output.count(u"Scan fehlgeschlagen"_qs), 1) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"Neuer Patient erkannt"_qs)) << output.toStdString();
     // What the scan was sent is the scanned page, as a document.
     const QString base64 = StandIn::instance().psql(
         u"SELECT request->>'image_base64' FROM stand_in.function_call_log WHERE name = 'gemini_scan' AND office_id = %1 "

@@ -8,10 +8,17 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QString>
+#include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+struct QQuickItem : QObject {};
 
 namespace {
 
@@ -498,7 +505,7 @@ QCoro::Task<void> readTheName(const QString& name, Registry& registry) {
 void startMarking(Page* page) {
     [page]() -> QCoro::Task<void> {  // refused
         co_await answer(1);
-        page->setBusy(false);
+        page->setBusy(false);  // refused
     }();
     [](OwnerGuard<Page> self) -> QCoro::Task<void> {
         co_await answer(1);
@@ -512,6 +519,337 @@ struct HALVEX_OUTLIVES_ITS_COROUTINES Batch {
     QCoro::Task<void> run() {
         m_rows.push_back(co_await answer(1));
         m_rows.push_back(co_await answer(2));
+    }
+};
+
+// ---- A failure is told also when the page has gone
+
+// Tells that a row was deleted elsewhere: a helper of the toast service.
+inline void tellGone(ToastService& toasts, QObject* where) { toasts.logBlocked(where, QString()); }
+
+struct SavingPage : QObject {
+    int m_value = 0;
+    void setBusy(bool);
+    bool isDisposed() const;
+    ToastService& toast() const;
+    QObject* context() const;
+    void showSaveFailed() { toast().logError(context(), QString()); }
+    void showSaved() { toast().logInfo(context(), QString()); }
+    void showFailedWhileShown() {
+        if (context()) toast().logWarning(context(), QString());
+    }
+    // An edit of the page that refuses some input on one branch: no helper of the toast service.
+    void addRow(int row) {
+        if (row < 0) {
+            toast().logBlocked(context(), QString());
+            return;
+        }
+        m_value = row;
+    }
+
+    // The README's form: the toast service and its context taken before the first wait, the failure told on
+    // every way.
+    QCoro::Task<void> toldOnEveryWay() {
+        const OwnerGuard self(this);
+        ToastService* toasts = &toast();
+        const QPointer<QObject> where = context();
+        const int saved = co_await answer(1);
+        if (self && !isDisposed()) setBusy(false);
+        if (saved)
+            toasts->logInfo(where, QString());
+        else
+            toasts->logError(where, QString());
+        if (!saved) tellGone(*toasts, where);
+    }
+    QCoro::Task<void> aSuccessBehindTheCheck() {
+        const OwnerGuard self(this);
+        if (m_value == 0) toast().logErrorUnreported(context(), QString());
+        co_await answer(1);
+        if (!self) co_return;
+        toast().logInfo(context(), QString());
+        showSaved();
+        addRow(1);
+    }
+    QCoro::Task<void> aFailureOfALaterWait() {
+        const OwnerGuard self(this);
+        ToastService* toasts = &toast();
+        const QPointer<QObject> where = context();
+        co_await answer(1);
+        if (!self) co_return;
+        setBusy(true);
+        const int saved = co_await answer(2);
+        if (!saved) toasts->logError(where, QString());
+    }
+
+    QCoro::Task<void> aFailureOnlyBehindTheCheck() {
+        const OwnerGuard self(this);
+        const int saved = co_await answer(1);
+        if (!self) co_return;
+        if (!saved) toast().logError(context(), QString());  // refused
+        setBusy(false);
+    }
+    QCoro::Task<void> theTakenServiceBehindTheCheck() {
+        const OwnerGuard self(this);
+        ToastService* toasts = &toast();
+        const QPointer<QObject> where = context();
+        const int saved = co_await answer(1);
+        if (self) {
+            setBusy(false);
+            if (!saved) toasts->logWarning(where, QString());  // refused
+        }
+        const bool shown = self && !isDisposed();
+        if (shown && saved == 2) toasts->logBlocked(where, QString());  // refused
+        if (!self) co_return;
+        if (saved == 3) tellGone(*toasts, where);  // refused
+        if (saved == 4) showSaveFailed();          // refused
+        if (saved == 5) showFailedWhileShown();    // refused
+    }
+    QCoro::Task<void> aFailureInTheHandlerBehindTheCheck() {
+        const OwnerGuard self(this);
+        try {
+            co_await answer(1);
+        } catch (...) {
+            if (!self) co_return;
+            toast().logErrorUnreported(context(), QString());  // refused
+        }
+    }
+};
+
+// ---- Ranges, aggregates and binds of the owner, getters' references, marks and closures
+
+struct PageState {
+    int value = 0;
+    std::vector<int> rows;
+    std::optional<int> entry;
+};
+
+struct StateViewModelBase : QObject {
+    ToastService& toast() const;
+    QObject* context() const;
+};
+
+template <typename S>
+struct StateViewModel : StateViewModelBase {
+    const S& state() const { return m_state; }
+    void setState(S next) { m_state = std::move(next); }
+
+private:
+    S m_state;
+};
+
+struct ListPage : StateViewModel<PageState> {
+    int m_value = 0;
+    std::vector<int> m_rows;
+    ListPage* m_child = nullptr;
+    PatientService* m_patients = nullptr;
+    void setBusy(bool);
+
+    QCoro::Task<void> aRangeOfACopy() {
+        const OwnerGuard self(this);
+        const std::vector<int> rows = m_rows;
+        for (const int row : rows) {
+            co_await answer(row);
+            if (!self) co_return;
+            m_rows.push_back(row);
+        }
+        for (const int row : m_rows) m_value += row;
+        co_await answer(m_value);
+    }
+    QCoro::Task<void> anAggregateChecked() {
+        const OwnerGuard self(this);
+        const std::pair<ListPage*, int> kept{this, 1};
+        struct Row {
+            int value;
+            std::vector<int> rows;
+        };
+        const Row row{m_value, m_rows};
+        const QPointer<ListPage> page(this);
+        co_await answer(kept.second);
+        co_await answer(row.value + int(row.rows.size()));
+        if (page) co_await answer(1);
+        if (!self) co_return;
+        kept.first->setBusy(false);
+    }
+    QCoro::Task<void> aBindChecked() {
+        const OwnerGuard self(this);
+        const auto refresh = std::bind(&ListPage::setBusy, this, false);
+        const auto save = std::bind(&PatientService::save, m_patients, 1);
+        co_await answer(1);
+        co_await save();
+        if (!self) co_return;
+        refresh();
+    }
+    QCoro::Task<void> theStateCopiedOrReadAgain() {
+        const OwnerGuard self(this);
+        const auto& before = state();
+        const int value = before.value;
+        const PageState copy = state();
+        co_await answer(value + copy.value);
+        (void)copy.rows.size();
+        if (!self) co_return;
+        const auto& now = state();
+        m_value = now.value + state().value;
+    }
+
+    QCoro::Task<void> aRangeOfAMemberByValue() {
+        for (const int row : m_rows) co_await answer(row);  // refused
+    }
+    QCoro::Task<void> aRangeOfAMemberReassignedDuringTheWait() {
+        const OwnerGuard self(this);
+        for (const int row : m_rows) {  // refused
+            co_await answer(row);
+            if (!self) co_return;
+            m_rows = {};
+        }
+        for (const int row : state().rows) {  // refused
+            co_await answer(row);
+            if (!self) co_return;
+        }
+    }
+    QCoro::Task<void> thisKeptInAnAggregate() {
+        const std::pair<ListPage*, int> kept{this, 1};
+        struct Target {
+            ListPage* page;
+            int row;
+        };
+        const Target target{.page = this, .row = 1};
+        const auto tuple = std::make_tuple(1, this);
+        const std::array<ListPage*, 2> pages{m_child, this};
+        auto [page, row] = std::pair{this, 1};
+        co_await answer(kept.second);  // before the wait: no use of the owner
+        kept.first->setBusy(false);          // refused
+        target.page->setBusy(false);         // refused
+        std::get<1>(tuple)->setBusy(false);  // refused
+        pages[1]->setBusy(false);            // refused
+        page->setBusy(row == 1);             // refused
+    }
+    QCoro::Task<void> thisKeptInAnInitializerList() {
+        for (ListPage* each : {this, m_child}) {
+            co_await answer(1);
+            each->setBusy(false);  // refused
+        }
+    }
+    QCoro::Task<void> aBindOfThis() {
+        const auto refresh = std::bind(&ListPage::setBusy, this, false);
+        const std::function<void()> kept = std::bind_front(&ListPage::setBusy, this, true);
+        co_await answer(1);
+        refresh();  // refused
+        kept();     // refused
+    }
+    QCoro::Task<void> aStateReferenceBeforeTheWait() {
+        const OwnerGuard self(this);
+        const auto& s = state();
+        const auto& rows = state().rows;
+        const int& entry = *state().entry;
+        const auto& viaTheGuard = self->state();
+        co_await answer(s.value);
+        (void)s.value;  // refused
+        if (!self) co_return;
+        m_value = s.value;                // refused
+        m_value = int(rows.size());       // refused
+        m_value = entry;                  // refused
+        m_value = viaTheGuard.value;      // refused
+    }
+};
+
+// A page that outlives its coroutines is no page.
+struct HALVEX_OUTLIVES_ITS_COROUTINES MarkedViewModel : StateViewModel<PageState> {};  // refused
+struct HALVEX_OUTLIVES_ITS_COROUTINES MarkedItem : QQuickItem {};                      // refused
+struct HALVEX_OUTLIVES_ITS_COROUTINES MarkedScreen : QObject {                         // refused
+    QML_ELEMENT
+};
+struct HALVEX_OUTLIVES_ITS_COROUTINES SharedHost : QObject {
+    QML_ELEMENT
+    QML_SINGLETON
+};
+// A coroutine's own state that holds its page raw, or a struct that does.
+struct PageRows {
+    ListPage* page = nullptr;
+    std::vector<int> rows;
+};
+struct HALVEX_OUTLIVES_ITS_COROUTINES RowsOfAPage {  // refused
+    ListPage* page = nullptr;
+};
+struct HALVEX_OUTLIVES_ITS_COROUTINES RowsHeldInAStruct {  // refused
+    PageRows rows;
+};
+struct HALVEX_OUTLIVES_ITS_COROUTINES ContextOfARun {  // refused
+    QObject& context;
+};
+struct HALVEX_OUTLIVES_ITS_COROUTINES GuardedRows {
+    OwnerGuard<ListPage> page;
+    QPointer<QObject> where;
+    PatientService* patients = nullptr;
+    std::vector<int> rows;
+};
+
+QCoro::Task<void> saveWith(Registry* registry, int value);
+
+// A coroutine lambda's captures live in its closure, which a call whose task is dropped (or QTimer, a
+// connection, a std::function) may destroy at its first wait.
+void startFireAndForget(Registry* registry, int value) {
+    [](Registry* r, int v) -> QCoro::Task<void> {
+        co_await answer(1);
+        co_await r->patients.save(v);
+    }(registry, value);
+    QTimer::singleShot(0, [registry, value] { saveWith(registry, value); });
+    [registry, value]() -> QCoro::Task<void> {
+        co_await registry->patients.save(value);
+        co_await answer(value);  // refused
+    }();
+    QTimer::singleShot(0, [registry]() -> QCoro::Task<void> {
+        co_await answer(1);
+        co_await registry->patients.save(1);  // refused
+    });
+    const auto later = [value]() -> QCoro::Task<void> {
+        co_await answer(1);
+        co_await answer(value);  // refused
+    };
+    later();
+    std::function<QCoro::Task<int>(int)> kept = [registry](int row) -> QCoro::Task<int> {
+        co_await answer(row);
+        co_return co_await registry->patients.save(row);  // refused
+    };
+    kept = [registry](int row) { return registry->patients.save(row); };
+}
+
+QCoro::Task<void> runWith(std::function<QCoro::Task<bool>()> store);
+
+QCoro::Task<void> awaitTheirClosures(int value) {
+    co_await [value]() -> QCoro::Task<void> {
+        co_await answer(1);
+        co_await answer(value);
+    }();
+    const auto later = [value]() -> QCoro::Task<void> {
+        co_await answer(1);
+        co_await answer(value);
+    };
+    co_await later();
+    const std::function<QCoro::Task<bool>()> store = [value]() -> QCoro::Task<bool> {
+        co_await answer(1);
+        co_return value == 1;
+    };
+    co_await runWith(store);
+}
+
+struct TimedPage : QObject {
+    int m_value = 0;
+    void start() {
+        QTimer::singleShot(0, this, [this]() -> QCoro::Task<void> {
+            co_await answer(1);
+            m_value = 1;  // refused
+        });
+        const OwnerGuard self(this);
+        QTimer::singleShot(0, this, [self]() -> QCoro::Task<void> {
+            co_await answer(1);
+            if (!self) co_return;  // refused
+        });
+        QTimer::singleShot(0, this, [self] {
+            [](OwnerGuard<TimedPage> page) -> QCoro::Task<void> {
+                co_await answer(1);
+                if (page) page->m_value = 1;
+            }(self);
+        });
     }
 };
 
@@ -574,8 +912,8 @@ Deps teamDependencies(Registry& registry) {
     auto& devices = registry.devices;
     d.confirmOwnPin = [&lock](QObject* context) -> QCoro::Task<bool> {  // refused
         const int entered = co_await answer(lock.ownPinLength());
-        if (lock.check(entered)) co_return true;
-        co_await show(context);  // refused
+        if (lock.check(entered)) co_return true;  // refused
+        co_await show(context);                   // refused
         co_return false;
     };
     d.devices = [&devices]() -> QCoro::Task<std::vector<int>> {  // refused

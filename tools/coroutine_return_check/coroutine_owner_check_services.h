@@ -11,6 +11,10 @@
 
 struct ToastService : QObject {
     void logInfo(const QPointer<QObject>& where, const QString& text);
+    void logWarning(const QPointer<QObject>& where, const QString& text);
+    void logError(const QPointer<QObject>& where, const QString& text);
+    void logErrorUnreported(const QPointer<QObject>& where, const QString& text);
+    void logBlocked(const QPointer<QObject>& where, const QString& text);
 };
 
 struct PatientService {

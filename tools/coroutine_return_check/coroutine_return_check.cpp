@@ -14,7 +14,12 @@
 // reference or pointer into it, a lambda capturing it, a guard's `->`), an owner handed to it raw, or
 // another owner held by a reference member only where a check of a guard made from that owner stands
 // between on every way there; it reads no reference parameter; a coroutine lambda captures nothing by
-// reference and no pointer into its owner. Classes marked HALVEX_OUTLIVES_ITS_COROUTINES are no owners.
+// reference and no pointer into its owner, and reads its captures after a wait only where it is awaited as it is
+// made. What stands for the owner includes `this` kept in a local aggregate or a std::bind, and a range-for over
+// the owner's container that waits in its body is refused also behind a check, as is a reference a getter of the
+// owner returned before the wait. A failure toast after a wait is told on every way, not only behind a check.
+// Classes marked HALVEX_OUTLIVES_ITS_COROUTINES are no owners; the mark is refused on a page and on a class
+// holding an owner raw.
 // See OwnerRule below for what counts as a check.
 #include <clang/AST/ASTConsumer.h>
 #include <clang/AST/ASTContext.h>
@@ -26,10 +31,12 @@
 #include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/FrontendPluginRegistry.h>
 #include <clang/Lex/HeaderSearch.h>
+#include <clang/Lex/Lexer.h>
 #include <clang/Lex/Preprocessor.h>
 #include <llvm/Support/Path.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,6 +212,34 @@ const LambdaExpr* lambdaOf(const Expr* e) {
     return nullptr;
 }
 
+// Whether `record` is the class named `name` (unqualified) or derived from it.
+bool isOrDerivesFrom(const CXXRecordDecl* record, StringRef name) {
+    record = record ? record->getDefinition() : nullptr;
+    if (!record) return false;
+    if (record->getIdentifier() && record->getName() == name) return true;
+    for (const CXXBaseSpecifier& base : record->bases())
+        if (isOrDerivesFrom(base.getType()->getAsCXXRecordDecl(), name)) return true;
+    return false;
+}
+
+// A toast that tells a failure: an error, a warning or a refusal of the toast service.
+bool isFailureToast(const CXXMemberCallExpr* call) {
+    const CXXMethodDecl* method = call->getMethodDecl();
+    if (!method || !method->getIdentifier() || !isOrDerivesFrom(method->getParent(), "ToastService")) return false;
+    const StringRef name = method->getName();
+    return name == "logError" || name == "logErrorUnreported" || name == "logErrorWithLogText" ||
+           name == "logWarning" || name == "logBlocked" || name == "logBlockedWithLogText";
+}
+
+// A failure toast in `s`, not counting the lambdas in it.
+bool containsFailureToast(const Stmt* s) {
+    if (!s || isa<LambdaExpr>(s)) return false;
+    if (const auto* call = dyn_cast<CXXMemberCallExpr>(s); call && isFailureToast(call)) return true;
+    for (const Stmt* child : s->children())
+        if (containsFailureToast(child)) return true;
+    return false;
+}
+
 // Which files the rule holds for, and which classes are owners.
 class OwnerScope {
 public:
@@ -228,6 +263,80 @@ public:
 
     bool isProjectCode(SourceLocation loc) const { return m_project.contains(loc); }
 
+    // A helper that tells a failure through the toast service (`tellDeletedElsewhere`, a view model's own
+    // error toast): a function that is no coroutine, defined in a header or in the file of the call, whose
+    // body calls a failure toast or such a helper at its top level.
+    bool tellsFailure(const FunctionDecl* f, SourceLocation calledAt, int depth = 0) const {
+        const FunctionDecl* definition = nullptr;
+        if (!f || depth > 3 || !f->hasBody(definition) || !definition || isCoroutine(definition)) return false;
+        if (!m_project.contains(definition->getLocation())) return false;
+        const SourceManager& sources = m_ci.getSourceManager();
+        const SourceLocation at = sources.getExpansionLoc(definition->getLocation());
+        const StringRef file = sources.getFilename(at);
+        const bool header = !(file.endswith(".cpp") || file.endswith(".cc") || file.endswith(".cxx"));
+        if (!header && sources.getFileID(at) != sources.getFileID(sources.getExpansionLoc(calledAt))) return false;
+        if (auto known = m_tells.find(definition); known != m_tells.end()) return known->second;
+        m_tells[definition] = false;
+        const bool tells = tellsIn(definition->getBody(), definition->getLocation(), depth);
+        m_tells[definition] = tells;
+        return tells;
+    }
+
+    // A page: a view model, a Qt Quick item, or a class that a QML view makes (a QML element that is no
+    // singleton); it goes with its view.
+    bool isPage(const CXXRecordDecl* record) const {
+        record = record ? record->getDefinition() : nullptr;
+        if (!record) return false;
+        if (isOrDerivesFrom(record, "StateViewModelBase") || isOrDerivesFrom(record, "QQuickItem")) return true;
+        return isQmlElement(record) && !isQmlSingleton(record);
+    }
+
+    // The places QML_ELEMENT or QML_NAMED_ELEMENT stand (they leave nothing in a class outside moc).
+    std::shared_ptr<std::vector<SourceLocation>> qmlElements() const { return m_qmlElements; }
+
+private:
+    // Whether a statement of the body's top level tells a failure: a toast (or such a helper) that runs on
+    // every way through the body that gets so far, or one that only a condition stands before
+    // (`if (context()) toast().logError(…)`). A helper that refuses some input on one branch of its work (a
+    // line editor, a form's prefill) tells nothing by itself.
+    bool tellsIn(const Stmt* body, SourceLocation at, int depth) const {
+        const auto* block = dyn_cast_or_null<CompoundStmt>(body);
+        if (!block) return false;
+        for (const Stmt* s : block->body()) {
+            if (const auto* branch = dyn_cast<IfStmt>(s); branch && !branch->getElse()) s = branch->getThen();
+            if (tellsBy(s, at, depth)) return true;
+        }
+        return false;
+    }
+    bool tellsBy(const Stmt* s, SourceLocation at, int depth) const {
+        const auto* e = dyn_cast_or_null<Expr>(s);
+        if (!e) return false;
+        e = e->IgnoreImplicit()->IgnoreParens();
+        if (const auto* cast = dyn_cast<CStyleCastExpr>(e)) e = cast->getSubExpr()->IgnoreImplicit();
+        if (const auto* call = dyn_cast<CXXMemberCallExpr>(e); call && isFailureToast(call)) return true;
+        const auto* call = dyn_cast<CallExpr>(e);
+        return call && tellsFailure(call->getDirectCallee(), at, depth + 1);
+    }
+
+    bool isQmlElement(const CXXRecordDecl* record) const {
+        const SourceManager& sources = m_ci.getSourceManager();
+        const SourceRange range = record->getSourceRange();
+        const SourceLocation begin = sources.getExpansionLoc(range.getBegin());
+        const SourceLocation end = sources.getExpansionLoc(range.getEnd());
+        for (SourceLocation at : *m_qmlElements)
+            if (sources.isBeforeInTranslationUnit(begin, at) && sources.isBeforeInTranslationUnit(at, end)) return true;
+        return false;
+    }
+
+    static bool isQmlSingleton(const CXXRecordDecl* record) {
+        for (const Decl* d : record->decls())
+            if (const auto* named = dyn_cast<NamedDecl>(d))
+                if (named->getIdentifier() && named->getName() == "QmlIsSingleton") return true;
+        return false;
+    }
+
+public:
+
     // An object that may go while a coroutine reaching it waits: a QObject handed on as such (a page as
     // the context), and the classes of the code the rule holds for (pages, dialogs, tabs, their models),
     // unless marked HALVEX_OUTLIVES_ITS_COROUTINES. The registry's services are declared elsewhere.
@@ -244,6 +353,8 @@ private:
     const ProjectCode& m_project;
     std::vector<std::string> m_paths;
     std::vector<std::string> m_skipped;
+    std::shared_ptr<std::vector<SourceLocation>> m_qmlElements = std::make_shared<std::vector<SourceLocation>>();
+    mutable std::map<const FunctionDecl*, bool> m_tells;
 };
 
 struct OwnerDiagnostics {
@@ -254,6 +365,13 @@ struct OwnerDiagnostics {
     unsigned member = 0;        // a reference member to another owner used after a wait
     unsigned byReference = 0;   // a coroutine lambda's capture by reference
     unsigned ownerCapture = 0;  // a coroutine lambda's capture of the owner's address
+    unsigned toldBehindCheck = 0;  // a failure toast reached after a wait only behind a check of the owner
+    unsigned rangeOfOwner = 0;     // a range-for over the owner's container waiting in its body
+    unsigned rangeReassigned = 0;  // the same, checked: the container may be reassigned during the wait
+    unsigned getterReference = 0;  // a reference a getter returned, taken before a wait and read after
+    unsigned closureCapture = 0;   // a capture of a coroutine lambda whose closure may be gone, read after a wait
+    unsigned markedPage = 0;       // HALVEX_OUTLIVES_ITS_COROUTINES on a page
+    unsigned markedHoldsPage = 0;  // HALVEX_OUTLIVES_ITS_COROUTINES on a class holding a raw owner pointer
 };
 
 // The walk's knowledge at one point of a coroutine.
@@ -263,10 +381,13 @@ struct State {
     std::set<Root> alive;  // what a guard's check showed alive on every way here since its last co_await
     // Local `const bool`s that hold a check made since the last co_await (`const bool shown = self && …`).
     std::map<const VarDecl*, std::set<Root>> checks;
+    // References a getter of the owner returned (`const auto& s = state()`), taken since the last co_await
+    // on every way here.
+    std::set<const VarDecl*> fresh;
     bool allows(Root root) const { return dead || !waited || alive.count(root) > 0; }
     bool afterWait() const { return !dead && waited; }
     bool operator==(const State& o) const {
-        return dead == o.dead && waited == o.waited && alive == o.alive && checks == o.checks;
+        return dead == o.dead && waited == o.waited && alive == o.alive && checks == o.checks && fresh == o.fresh;
     }
 };
 
@@ -282,6 +403,8 @@ State merged(const State& a, const State& b) {
     for (const auto& [var, roots] : a.checks)
         if (auto other = b.checks.find(var); other != b.checks.end() && other->second == roots)
             s.checks.emplace(var, roots);
+    for (const VarDecl* var : a.fresh)
+        if (b.fresh.count(var)) s.fresh.insert(var);
     return s;
 }
 
@@ -342,6 +465,10 @@ public:
         if (const auto* op = dyn_cast<UnaryOperator>(e); op && op->getOpcode() == UO_AddrOf)
             return lvalueRoot(op->getSubExpr());
         if (const VarDecl* guard = guardBehind(e)) return guardRoot(guard);
+        if (const auto* call = dyn_cast<CXXOperatorCallExpr>(e); call && call->getOperator() == OO_Arrow && call->getNumArgs() == 1) {
+            if (const VarDecl* guard = namedVariableGuard(call->getArg(0))) return guardRoot(guard);
+            if (isOptionalArrow(call)) return lvalueRoot(call->getArg(0));
+        }
         return nullptr;
     }
 
@@ -383,13 +510,33 @@ public:
             if (!callee || !object) return nullptr;
             return callee->isArrow() ? pointerRoot(object) : lvalueRoot(object);
         }
+        if (const auto* call = dyn_cast<CXXMemberCallExpr>(e); call && isGetter(call)) return getterObjectRoot(call);
         return nullptr;
+    }
+
+    // A coroutine lambda whose closure may be gone after its first wait (not awaited where it is made):
+    // its captures may be read only before.
+    void closureMayGo(const LambdaExpr* lambda) {
+        m_closure = true;
+        for (const LambdaCapture& capture : lambda->captures()) {
+            if (capture.capturesThis())
+                m_closureThis = true;
+            else if (capture.capturesVariable())
+                m_closureCaptures.insert(capture.getCapturedVar());
+        }
     }
 
     // The owner a variable stands for: a raw owner parameter, a copy of `this`, a reference or pointer into
     // the owner, a lambda capturing `this`; none for the coroutine's own objects.
     Root varRoot(const ValueDecl* decl) {
-        if (const auto* binding = dyn_cast<BindingDecl>(decl)) decl = binding->getDecomposedDecl();
+        if (const auto* binding = dyn_cast<BindingDecl>(decl)) {
+            // A part of a local that holds no pointer or reference is the coroutine's own.
+            const QualType type = binding->getType();
+            if (!type.isNull() && !type->isPointerType() && !type->isReferenceType() && !type->isRecordType() &&
+                !type->isArrayType())
+                return nullptr;
+            decl = binding->getDecomposedDecl();
+        }
         const auto* var = dyn_cast_or_null<VarDecl>(decl);
         if (!var || isGuardType(var->getType())) return nullptr;
         if (const auto* parameter = dyn_cast<ParmVarDecl>(var))
@@ -398,7 +545,10 @@ public:
         m_aliases[var] = nullptr;
         Root root = nullptr;
         if (auto range = m_ranges.find(var); range != m_ranges.end()) {
-            if (var->getType()->isReferenceType()) root = lvalueRoot(range->second);
+            if (var->getType()->isReferenceType())
+                root = lvalueRoot(range->second);
+            else if (var->getType()->isPointerType())
+                root = heldRoot(range->second);  // `for (Page* page : {this, other})`
         } else if (var->getInit() && (var->hasLocalStorage() || var->isInitCapture())) {
             root = initRoot(var->getType(), var->getInit());
         }
@@ -422,6 +572,12 @@ public:
             if (root == kThis && init && isa<CXXThisExpr>(init)) return name + ", a copy of `this`,";
             return name + ", a pointer into the owner,";
         }
+        if (!type->isReferenceType() && (type->isRecordType() || type->isArrayType())) {
+            if (var && var->getInit() && makesBind(var->getInit()))
+                return name + ", a std::bind of a member function to " + (root == kThis ? "`this`" : "the owner") +
+                       " made before the wait,";
+            return name + ", a local aggregate holding " + (root == kThis ? "`this`" : "the owner") + ",";
+        }
         return name + ", a reference into the owner taken before the wait,";
     }
 
@@ -435,6 +591,15 @@ private:
         if (!m_reported.insert(at.getRawEncoding()).second) return;
         auto builder = m_diagnostics.Report(at, id);
         (builder << ... << args);
+    }
+
+    // The source text of an expression, for a message.
+    std::string sourceOf(const Expr* e) const {
+        const SourceManager& sources = m_diagnostics.getSourceManager();
+        const StringRef text = Lexer::getSourceText(CharSourceRange::getTokenRange(e->getSourceRange()), sources, LangOptions());
+        std::string out = text.str();
+        if (out.empty() || out.size() > 48) out = out.substr(0, 45) + "…";
+        return "`" + out + "`";
     }
 
     // An element of a library's container (or an optional's value), reached by reference.
@@ -541,7 +706,143 @@ private:
         init = init->IgnoreImplicit();
         if (type->isReferenceType()) return lvalueRoot(init);
         if (type->isPointerType()) return pointerRoot(init);
+        if ((type->isRecordType() || type->isArrayType()) && !isGuardType(type)) return heldRoot(init);
         return nullptr;
+    }
+
+    // What a local aggregate holds of an owner: `this` or a pointer into the owner kept in a struct, pair,
+    // tuple, array or initializer list, or bound by std::bind (`std::bind(&Page::refresh, this)`).
+    Root heldRoot(const Expr* e, int depth = 0) {
+        if (!e || depth > 8) return nullptr;
+        e = e->IgnoreImplicit()->IgnoreParens();
+        if (const auto* cast = dyn_cast<ExplicitCastExpr>(e)) return heldRoot(cast->getSubExpr(), depth + 1);
+        if (isa<CXXThisExpr>(e)) return m_owner ? kThis : nullptr;
+        if (const auto* list = dyn_cast<InitListExpr>(e)) {
+            for (const Expr* init : list->inits())
+                if (Root root = heldElement(init, depth)) return root;
+            return nullptr;
+        }
+        if (const auto* list = dyn_cast<CXXStdInitializerListExpr>(e)) return heldRoot(list->getSubExpr(), depth + 1);
+        if (const auto* construct = dyn_cast<CXXConstructExpr>(e)) {
+            const CXXConstructorDecl* constructor = construct->getConstructor();
+            bool holds = constructor->getParent()->isInStdNamespace() || constructor->isCopyOrMoveConstructor();
+            for (const Expr* argument : construct->arguments())
+                if (isa<CXXStdInitializerListExpr>(argument->IgnoreImplicit())) holds = true;
+            if (!holds) return nullptr;
+            for (const Expr* argument : construct->arguments())
+                if (Root root = heldElement(argument, depth)) return root;
+            return nullptr;
+        }
+        if (const auto* call = dyn_cast<CallExpr>(e)) {
+            const FunctionDecl* f = call->getDirectCallee();
+            if (!f || !f->isInStdNamespace() || !f->getIdentifier()) return nullptr;
+            const StringRef name = f->getName();
+            const bool byReference = name == "ref" || name == "cref" || name == "tie" || name == "forward_as_tuple";
+            if (!byReference && name != "make_pair" && name != "make_tuple" && name != "bind" && name != "bind_front" &&
+                name != "to_array")
+                return nullptr;
+            for (const Expr* argument : call->arguments())
+                if (Root root = byReference && argument->isGLValue() ? lvalueRoot(argument) : heldElement(argument, depth))
+                    return root;
+            return nullptr;
+        }
+        if (const auto* ref = dyn_cast<DeclRefExpr>(e)) return varRoot(ref->getDecl());
+        return nullptr;
+    }
+    Root heldElement(const Expr* element, int depth) {
+        const Expr* e = element->IgnoreParens();
+        while (const auto* temporary = dyn_cast<MaterializeTemporaryExpr>(e)) e = temporary->getSubExpr()->IgnoreParens();
+        if (e->getType()->isPointerType()) return pointerRoot(e);
+        return heldRoot(e, depth + 1);
+    }
+    static bool makesBind(const Expr* e) {
+        for (int depth = 0; e && depth < 8; ++depth) {
+            e = e->IgnoreImplicit()->IgnoreParens();
+            if (const auto* call = dyn_cast<CallExpr>(e)) {
+                const FunctionDecl* f = call->getDirectCallee();
+                return f && f->isInStdNamespace() && f->getIdentifier() &&
+                       (f->getName() == "bind" || f->getName() == "bind_front");
+            }
+            if (const auto* construct = dyn_cast<CXXConstructExpr>(e); construct && construct->getNumArgs() >= 1)
+                e = construct->getArg(0);
+            else if (const auto* cast = dyn_cast<CastExpr>(e))
+                e = cast->getSubExpr();
+            else
+                return false;
+        }
+        return false;
+    }
+
+    // `state()`, `self->state()`, `controller.text()`: a member function of a class the rule holds for,
+    // returning a const reference, called on the owner (or what lies in it).
+    bool isGetter(const CXXMemberCallExpr* call) const {
+        const CXXMethodDecl* method = call->getMethodDecl();
+        if (!method || method->isStatic() || isa<CXXConversionDecl>(method) || method->isOverloadedOperator()) return false;
+        const QualType type = method->getReturnType();
+        if (!type->isLValueReferenceType() || !type.getNonReferenceType().isConstQualified()) return false;
+        return m_scope.applies(method->getParent()->getLocation());
+    }
+    Root getterObjectRoot(const CXXMemberCallExpr* call) {
+        const auto* callee = dyn_cast<MemberExpr>(call->getCallee()->IgnoreParens());
+        const Expr* object = call->getImplicitObjectArgument();
+        if (!callee || !object) return nullptr;
+        return callee->isArrow() ? pointerRoot(object) : lvalueRoot(object);
+    }
+    static bool isOptionalArrow(const CXXOperatorCallExpr* call) {
+        const auto* method = dyn_cast_or_null<CXXMethodDecl>(call->getDirectCallee());
+        return method && method->getParent()->isInStdNamespace() && method->getParent()->getIdentifier() &&
+               method->getParent()->getName() == "optional";
+    }
+
+    // Whether an lvalue is reached through a getter of the owner (`state().rows`, `*state().entry`, `s.rows`
+    // of such a reference).
+    bool throughGetter(const Expr* e, int depth = 0) {
+        if (!e || depth > 16) return false;
+        e = e->IgnoreParens();
+        if (const auto* cleanups = dyn_cast<ExprWithCleanups>(e)) return throughGetter(cleanups->getSubExpr(), depth + 1);
+        if (const auto* cast = dyn_cast<CastExpr>(e); cast && e->isGLValue() && cast->getSubExpr()->isGLValue())
+            return throughGetter(cast->getSubExpr(), depth + 1);
+        if (const auto* member = dyn_cast<MemberExpr>(e)) {
+            if (!isa<FieldDecl>(member->getMemberDecl()) || member->getMemberDecl()->getType()->isReferenceType())
+                return false;
+            if (!member->isArrow()) return throughGetter(member->getBase(), depth + 1);
+            const auto* arrow = dyn_cast<CXXOperatorCallExpr>(member->getBase()->IgnoreParenImpCasts());
+            return arrow && arrow->getOperator() == OO_Arrow && isOptionalArrow(arrow) &&
+                   throughGetter(arrow->getArg(0), depth + 1);
+        }
+        if (const auto* call = dyn_cast<CXXOperatorCallExpr>(e))
+            return elementAccess(call->getDirectCallee()) && call->getNumArgs() >= 1 &&
+                   throughGetter(call->getArg(0), depth + 1);
+        if (const auto* call = dyn_cast<CXXMemberCallExpr>(e)) {
+            // Of the owner, or of what it holds or reaches (`m_vm->state()`); not of the coroutine's own value.
+            if (isGetter(call)) return !namesLocalState(call->getImplicitObjectArgument());
+            const auto* callee = dyn_cast<MemberExpr>(call->getCallee()->IgnoreParens());
+            return elementAccess(call->getMethodDecl()) && callee && !callee->isArrow() &&
+                   throughGetter(call->getImplicitObjectArgument(), depth + 1);
+        }
+        if (const auto* ref = dyn_cast<DeclRefExpr>(e)) {
+            const auto* var = dyn_cast<VarDecl>(ref->getDecl());
+            return var && isGetterReference(var);
+        }
+        return false;
+    }
+
+    // A local reference (or pointer) to what a getter of the owner returned: `const auto& s = state();`.
+    bool isGetterReference(const VarDecl* var) {
+        if (!var->hasLocalStorage() || isa<ParmVarDecl>(var) || !var->getInit() || var->isInitCapture()) return false;
+        const QualType type = var->getType();
+        if (!type->isReferenceType() && !type->isPointerType()) return false;
+        if (auto known = m_getterReferences.find(var); known != m_getterReferences.end()) return known->second;
+        m_getterReferences[var] = false;
+        bool result = false;
+        if (type->isReferenceType()) {
+            result = throughGetter(var->getInit());
+        } else if (const auto* address = dyn_cast<UnaryOperator>(var->getInit()->IgnoreParenImpCasts());
+                   address && address->getOpcode() == UO_AddrOf) {
+            result = throughGetter(address->getSubExpr());
+        }
+        m_getterReferences[var] = result;
+        return result;
     }
 
     Root lambdaRoot(const LambdaExpr* lambda) {
@@ -645,6 +946,10 @@ private:
     // ---- Uses
 
     void useThis(const Stmt* s, const State& state) {
+        if (m_closureThis && state.afterWait()) {
+            report(s->getBeginLoc(), m_ids.closureCapture, "`this`");
+            return;
+        }
         if (!m_owner || state.allows(kThis)) return;
         report(s->getBeginLoc(), m_ids.use,
                state.alive.empty()
@@ -655,6 +960,17 @@ private:
     void useVariable(const DeclRefExpr* ref, const State& state) {
         if (!state.afterWait()) return;
         const ValueDecl* decl = ref->getDecl();
+        if (m_closure && m_closureCaptures.count(decl)) {
+            report(ref->getLocation(), m_ids.closureCapture, "`" + decl->getName().str() + "`");
+            return;
+        }
+        const ValueDecl* held = decl;
+        if (const auto* binding = dyn_cast<BindingDecl>(decl); binding && binding->getDecomposedDecl())
+            held = binding->getDecomposedDecl();
+        if (const auto* var = dyn_cast<VarDecl>(held); var && isGetterReference(var) && !state.fresh.count(var)) {
+            report(ref->getLocation(), m_ids.getterReference, "`" + decl->getName().str() + "`");
+            return;
+        }
         if (const auto* parameter = dyn_cast<ParmVarDecl>(decl); parameter && m_referenceParameters.count(parameter)) {
             report(ref->getLocation(), m_ids.parameter, "`" + decl->getName().str() + "`");
             return;
@@ -717,6 +1033,7 @@ private:
             state.waited = true;
             state.alive.clear();
             state.checks.clear();
+            state.fresh.clear();
         }
         // A scope guard's lambda made before a wait runs after it.
         for (auto& entry : m_atEnd) entry.second = true;
@@ -785,6 +1102,10 @@ private:
                 m_ranges[element] = r->getRangeInit();
                 m_aliases.erase(element);
             }
+            // A range that lies in the owner is stepped through again after each wait of the body.
+            const Expr* range = r->getRangeInit();
+            const Root inOwner = range && range->isGLValue() && containsWait(r->getBody()) ? lvalueRoot(range) : nullptr;
+            bool checked = true;
             loop(state, [&](State at) {
                 exit = at;
                 scan(r->getLoopVarStmt(), at);
@@ -793,8 +1114,12 @@ private:
                 const Jumps jumps = m_jumps.back();
                 m_jumps.pop_back();
                 exit = merged(exit, jumps.breaks);
-                return merged(at, jumps.continues);
+                State back = merged(at, jumps.continues);
+                if (inOwner) checked = back.allows(inOwner);
+                return back;
             });
+            if (inOwner)
+                report(range->getBeginLoc(), checked ? m_ids.rangeReassigned : m_ids.rangeOfOwner, sourceOf(range));
         }
         state = exit;
     }
@@ -876,7 +1201,10 @@ private:
         if (const auto* declaration = dyn_cast<DeclStmt>(s)) {
             scanChildren(s, state);
             for (const Decl* d : declaration->decls())
-                if (const auto* var = dyn_cast<VarDecl>(d)) noteCheck(var, state);
+                if (const auto* var = dyn_cast<VarDecl>(d)) {
+                    noteCheck(var, state);
+                    if (!state.dead && isGetterReference(var)) state.fresh.insert(var);
+                }
             return;
         }
         if (isa<CXXThisExpr>(s)) {
@@ -916,6 +1244,16 @@ private:
                 scanChildren(s, state);
                 m_inScopeGuard = outer;
                 return;
+            }
+            // A failure told only while the owner exists.
+            if (!m_trial && state.afterWait() && !state.alive.empty()) {
+                const auto* member = dyn_cast<CXXMemberCallExpr>(call);
+                if (member && isFailureToast(member))
+                    report(call->getBeginLoc(), m_ids.toldBehindCheck,
+                           "`" + member->getMethodDecl()->getName().str() + "`, a failure toast,");
+                else if (callee && m_scope.tellsFailure(callee, call->getBeginLoc()))
+                    report(call->getBeginLoc(), m_ids.toldBehindCheck,
+                           "`" + callee->getNameAsString() + "`, which tells a failure,");
             }
             // A check through a local lambda reads only guards.
             if (callsCheck(call, nullptr)) return;
@@ -1044,6 +1382,10 @@ private:
     std::vector<Jumps> m_jumps;
     bool m_inScopeGuard = false;
     std::vector<std::pair<const LambdaExpr*, bool>> m_atEnd;
+    std::map<const VarDecl*, bool> m_getterReferences;
+    bool m_closure = false;  // a coroutine lambda whose closure may be gone after its first wait
+    bool m_closureThis = false;
+    std::set<const ValueDecl*> m_closureCaptures;
 };
 
 class OwnerVisitor : public RecursiveASTVisitor<OwnerVisitor> {
@@ -1083,6 +1425,43 @@ public:
             "a coroutine lambda captures %0, which may be gone when it resumes: capture `this` (whose uses the "
             "check follows) or an OwnerGuard of it (core/owner_guard.h), a copy of the member, or a pointer to a "
             "registry service");
+        m_ids.toldBehindCheck = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "%0 after a co_await is reached only behind a check of its owner, so the failure is told to nobody when "
+            "the owner may be gone: take `const ToastRef toasts(toast())` and `const QPointer<QObject> where = "
+            "context()` before the first wait and tell it through them on every way, outside the check "
+            "(`toasts->logError(where, …)`): the toast service shows it in the shell when the page has gone");
+        m_ids.rangeOfOwner = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "a range-for over %0, which lies in its owner, waits in its body: the loop steps through it again after "
+            "the co_await, when its owner may be gone: iterate a copy taken before the loop "
+            "(`const auto rows = m_rows`)");
+        m_ids.rangeReassigned = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "a range-for over %0, which lies in its owner, waits in its body: a check of the owner does not keep the "
+            "loop's iterators valid, the owner may replace it during the co_await and what they point into may be "
+            "gone: iterate a copy taken before the loop (`const auto rows = m_rows`)");
+        m_ids.getterReference = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "%0, a reference that a getter of the owner returned before the co_await (`const auto& s = state()`), "
+            "is read after it: what it refers to may be gone or replaced meanwhile (the state is replaced on every "
+            "change), also while the owner exists: take a copy (`const auto s = state()`) or call the getter again "
+            "after the check");
+        m_ids.closureCapture = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "%0, a capture of a coroutine lambda that is not awaited where it is made, is read after a co_await, when "
+            "the lambda's closure (which holds its captures) may be gone: pass it to the lambda as a by-value "
+            "parameter (`[](T x) -> QCoro::Task<> {…}(x)`), or co_await the lambda's call where it is made");
+        m_ids.markedPage = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "%0, which goes with its view and may be gone when its coroutines resume: HALVEX_OUTLIVES_ITS_COROUTINES "
+            "marks only what outlives them (a service made once by the registry, a coroutine's own state), guard the "
+            "page's coroutines with an OwnerGuard (core/owner_guard.h) instead");
+        m_ids.markedHoldsPage = d.getCustomDiagID(
+            DiagnosticsEngine::Error,
+            "%0, marked HALVEX_OUTLIVES_ITS_COROUTINES, holds a raw pointer or reference to an owner, which may be "
+            "gone while it lives: hold an OwnerGuard (core/owner_guard.h) or a QPointer of it and check it after each "
+            "wait");
     }
 
     bool shouldVisitTemplateInstantiations() const { return true; }
@@ -1141,10 +1520,36 @@ public:
             report(capture.getLocation(), m_ids.ownerCapture, what);
         }
         const CXXRecordDecl* owner = capturesThis ? enclosingOwner : nullptr;
-        OwnerRule(m_scope, m_ids, m_ci.getDiagnostics(), m_reported, owner, call)
-            .run(cast<CoroutineBodyStmt>(call->getBody()));
+        OwnerRule rule(m_scope, m_ids, m_ci.getDiagnostics(), m_reported, owner, call);
+        if (!m_held.count(lambda)) rule.closureMayGo(lambda);
+        rule.run(cast<CoroutineBodyStmt>(call->getBody()));
         return true;
     }
+
+    // HALVEX_OUTLIVES_ITS_COROUTINES only on what outlives the coroutines: no page, nothing holding one raw.
+    bool VisitCXXRecordDecl(CXXRecordDecl* record) {
+        if (!record->isThisDeclarationADefinition() || record->isLambda() || !outlivesItsCoroutines(record) ||
+            !m_scope.applies(record->getLocation()))
+            return true;
+        SourceLocation mark = record->getLocation();
+        for (const auto* note : record->specific_attrs<AnnotateAttr>())
+            if (note->getAnnotation() == "halvex-outlives-its-coroutines") mark = note->getLocation();
+        mark = m_ci.getSourceManager().getExpansionLoc(mark);
+        const std::string name = "`" + record->getNameAsString() + "`";
+        if (m_scope.isPage(record)) {
+            std::string kind = "a class that a QML view makes";
+            if (isOrDerivesFrom(record, "StateViewModelBase")) kind = "a view model";
+            else if (isOrDerivesFrom(record, "QQuickItem")) kind = "a Qt Quick item";
+            report(mark, m_ids.markedPage, name + " is a page (" + kind + ")");
+            return true;
+        }
+        std::string held;
+        if (holdsRawOwner(record, "", held, 0)) report(mark, m_ids.markedHoldsPage, name + " (in `" + held + "`)");
+        return true;
+    }
+
+    void addHeld(const std::set<const LambdaExpr*>& held) { m_held.insert(held.begin(), held.end()); }
+    std::shared_ptr<std::vector<SourceLocation>> qmlElements() const { return m_scope.qmlElements(); }
 
 private:
     void report(SourceLocation at, unsigned id, const std::string& what) {
@@ -1152,10 +1557,105 @@ private:
         m_ci.getDiagnostics().Report(at, id) << what;
     }
 
+    // A field (of the class, or of a struct it holds) pointing at an owner.
+    bool holdsRawOwner(const CXXRecordDecl* record, const std::string& path, std::string& held, int depth) const {
+        record = record ? record->getDefinition() : nullptr;
+        if (!record || depth > 3) return false;
+        for (const FieldDecl* field : record->fields()) {
+            const QualType type = field->getType();
+            const std::string name = path + field->getNameAsString();
+            if (type->isPointerType() || type->isReferenceType()) {
+                const QualType pointee = type->getPointeeType();
+                const CXXRecordDecl* target = pointee->getAsCXXRecordDecl();
+                if (m_scope.isOwner(pointee) || m_scope.isPage(target)) {
+                    held = name;
+                    return true;
+                }
+            } else if (const CXXRecordDecl* inner = type->getAsCXXRecordDecl();
+                       inner && !inner->isInStdNamespace() && m_scope.isProjectCode(inner->getLocation())) {
+                if (holdsRawOwner(inner, name + ".", held, depth + 1)) return true;
+            }
+        }
+        return false;
+    }
+
     CompilerInstance& m_ci;
     OwnerScope m_scope;
     OwnerDiagnostics m_ids;
     std::set<unsigned> m_reported;
+    std::set<const LambdaExpr*> m_held;
+};
+
+// The coroutine lambdas whose closure outlives their coroutine: one made in the operand of a co_await (a
+// temporary lives to the end of its full expression, past the wait), or kept in a local variable whose every
+// use lies in the operand of a co_await (called there, or handed to what is awaited). Any other (a call whose task is dropped, one handed to QTimer::singleShot, a
+// connection or a std::function) may lose its closure, and with it its captures, at its first wait.
+class HeldLambdas : public RecursiveASTVisitor<HeldLambdas> {
+public:
+    bool shouldVisitTemplateInstantiations() const { return true; }
+    bool shouldVisitLambdaBodies() const { return true; }
+
+    bool VisitCoawaitExpr(CoawaitExpr* e) {
+        awaited(e->getOperand());
+        return true;
+    }
+    bool VisitDependentCoawaitExpr(DependentCoawaitExpr* e) {
+        awaited(e->getOperand());
+        return true;
+    }
+    bool VisitVarDecl(VarDecl* var) {
+        if (var->hasLocalStorage() && !isa<ParmVarDecl>(var) && var->getInit())
+            if (const LambdaExpr* lambda = lambdaOf(var->getInit())) m_kept[var] = lambda;
+        return true;
+    }
+    bool VisitDeclRefExpr(DeclRefExpr* ref) {
+        if (const auto* var = dyn_cast<VarDecl>(ref->getDecl()); var && m_kept.count(var)) m_uses[var].push_back(ref);
+        return true;
+    }
+
+    std::set<const LambdaExpr*> held() const {
+        std::set<const LambdaExpr*> out = m_held;
+        for (const auto& [var, lambda] : m_kept) {
+            bool awaitedOnly = true;
+            if (auto uses = m_uses.find(var); uses != m_uses.end())
+                for (const DeclRefExpr* use : uses->second)
+                    if (!m_awaitedUses.count(use)) awaitedOnly = false;
+            if (awaitedOnly) out.insert(lambda);
+        }
+        return out;
+    }
+
+private:
+    void awaited(const Stmt* s) {
+        if (!s) return;
+        if (const auto* lambda = dyn_cast<LambdaExpr>(s)) {
+            m_held.insert(lambda);
+            return;
+        }
+        if (const auto* ref = dyn_cast<DeclRefExpr>(s)) m_awaitedUses.insert(ref);
+        for (const Stmt* child : s->children()) awaited(child);
+    }
+
+    std::set<const LambdaExpr*> m_held;
+    std::set<const DeclRefExpr*> m_awaitedUses;
+    std::map<const VarDecl*, const LambdaExpr*> m_kept;
+    std::map<const VarDecl*, std::vector<const DeclRefExpr*>> m_uses;
+};
+
+// Notes where QML_ELEMENT and QML_NAMED_ELEMENT stand: outside moc they expand to nothing.
+class QmlElementMarks : public PPCallbacks {
+public:
+    QmlElementMarks(const SourceManager& sources, std::shared_ptr<std::vector<SourceLocation>> marks)
+        : m_sources(sources), m_marks(std::move(marks)) {}
+    void MacroExpands(const Token& name, const MacroDefinition&, SourceRange range, const MacroArgs*) override {
+        const IdentifierInfo* id = name.getIdentifierInfo();
+        if (!id || (id->getName() != "QML_ELEMENT" && id->getName() != "QML_NAMED_ELEMENT")) return;
+        m_marks->push_back(m_sources.getExpansionLoc(range.getBegin()));
+    }
+
+private:
+    const SourceManager& m_sources;
+    std::shared_ptr<std::vector<SourceLocation>> m_marks;
 };
 
 // Looks at each declaration as it is parsed (a precompiled header's when it is built, not when it is read
@@ -1169,10 +1669,15 @@ public:
         for (Decl* decl : group)
             if (m_project.contains(decl->getLocation())) {
                 m_visitor.TraverseDecl(decl);
+                HeldLambdas held;
+                held.TraverseDecl(decl);
+                m_owners.addHeld(held.held());
                 m_owners.TraverseDecl(decl);
             }
         return true;
     }
+
+    std::shared_ptr<std::vector<SourceLocation>> qmlElements() const { return m_owners.qmlElements(); }
 
 private:
     ProjectCode m_project;
@@ -1183,7 +1688,10 @@ private:
 class ReturnCheckAction : public PluginASTAction {
 protected:
     std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& ci, llvm::StringRef) override {
-        return std::make_unique<ReturnConsumer>(ci, m_ownerPaths, m_skipped);
+        auto consumer = std::make_unique<ReturnConsumer>(ci, m_ownerPaths, m_skipped);
+        ci.getPreprocessor().addPPCallbacks(
+            std::make_unique<QmlElementMarks>(ci.getSourceManager(), consumer->qmlElements()));
+        return consumer;
     }
     bool ParseArgs(const CompilerInstance&, const std::vector<std::string>& args) override {
         for (const std::string& arg : args)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace halvex {
@@ -54,6 +55,31 @@ public:
     // tools) a service on the shared overlay without crash reporting.
     static ToastService& shared();
     static void setShared(ToastService* service);
+
+private:
+    friend class ToastRef;
+    // Ends with the service: a ToastRef taken from it tells through the process-wide one afterwards.
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>(0);
+};
+
+// The toast service a coroutine takes before its first wait, to tell after it (with the context taken
+// then): the service while it exists, the process-wide one once it has gone — a registry reset ends the
+// registered service while a page's write may still be running.
+class ToastRef {
+public:
+    explicit ToastRef(ToastService& service) : m_service(&service), m_lifetime(service.m_lifetime) {}
+    // None: the process-wide service.
+    explicit ToastRef(ToastService* service)
+        : m_service(service), m_lifetime(service ? service->m_lifetime : std::shared_ptr<const char>()) {}
+
+    ToastService* get() const { return m_service && !m_lifetime.expired() ? m_service : &ToastService::shared(); }
+    ToastService* operator->() const { return get(); }
+    ToastService& operator*() const { return *get(); }
+    operator ToastService*() const { return get(); }  // NOLINT(google-explicit-constructor): for APIs taking one
+
+private:
+    ToastService* m_service;
+    std::weak_ptr<const char> m_lifetime;
 };
 
 // Whether a view context can still show a toast: present and, for a view item, in a window.

@@ -1,7 +1,9 @@
 #include "data/services/toast/toast_service_impl.h"
 
 #include "core/debug_log.h"
+#include "data/services/toast/deleted_elsewhere.h"
 #include "test_support/recording_crash_reporter.h"
+#include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
 #include <QQuickItem>
@@ -164,6 +166,26 @@ TEST_F(ToastFixture, WithoutAShownViewOnlyFailuresAreToldAndTheyAreToldInTheShel
     ASSERT_EQ(shell.shown.size(), 2u);
     EXPECT_EQ(shell.shown[0].context, view.item);
     EXPECT_EQ(shell.shown[1].context, view.item);
+}
+
+// The toast service a page's coroutine takes before its first wait may end during the wait (a registry
+// reset ends the registered one): what is told through it afterwards goes to the process-wide service.
+TEST(ToastRefTest, TellsThroughTheProcessWideServiceOnceItsServiceHasGone) {
+    test::RecordingToasts shell;  // the process-wide one while it lives
+    ToastOverlayModel overlay{nullptr};
+    auto registered = std::make_unique<ToastServiceImpl>(&overlay, nullptr);
+    const ToastRef taken(*registered);
+    taken->logError(nullptr, u"Erster Fehler."_qs);
+    EXPECT_EQ(overlay.count(), 1);
+    EXPECT_TRUE(shell.shown.empty());
+    registered.reset();
+    taken->logError(nullptr, u"Zweiter Fehler."_qs);
+    tellDeletedElsewhere(*taken, nullptr, u"Der Termin"_qs);
+    const ToastRef none(static_cast<ToastService*>(nullptr));
+    none->logWarning(nullptr, u"Ohne Dienst."_qs);
+    EXPECT_EQ(shell.shown, (std::vector<test::RecordedToast>{{u"error"_qs, u"Zweiter Fehler."_qs},
+                                                           {u"blocked"_qs, u"Der Termin wurde inzwischen gelöscht."_qs},
+                                                           {u"warning"_qs, u"Ohne Dienst."_qs}}));
 }
 
 TEST_F(ToastFixture, AnErrorNotShownIsWrittenAndReportedOnly) {

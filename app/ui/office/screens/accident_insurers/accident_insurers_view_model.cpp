@@ -134,7 +134,7 @@ QmlAnswer* AccidentInsurersViewModel::saveFields(const QVariant& id, const QVari
 QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer, std::optional<AccidentInsurer> base) {
     if (insurer.name.trimmed().isEmpty() || m_saving || !state().canEdit || !m_deps.add || !m_deps.update) co_return false;
     OwnerGuard<AccidentInsurersViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     const bool creating = !insurer.id.has_value();
     if (!creating && !base)
@@ -179,7 +179,7 @@ QCoro::Task<void> AccidentInsurersViewModel::deleteInsurer(qint64 id) {
 
 QCoro::Task<void> AccidentInsurersViewModel::importCatalog() {
     if (!state().canEdit) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     std::optional<qint64> added;
     auto officeIdOf = m_deps.getOfficeId;

@@ -23,6 +23,8 @@ namespace halvex {
 
 namespace {
 
+const QString kScanFailedText = QStringLiteral("Scan fehlgeschlagen.");
+
 // A scan value as text: strings as they are, numbers and the like in their JSON form, none when missing.
 std::optional<QString> textOf(const Json& data, const char* key) {
     if (!data.is_object()) return std::nullopt;
@@ -120,11 +122,6 @@ void AiScannerViewModel::closeAndOpen(std::optional<RouteValue> route) {
     if (route && openPage) openPage(context.data(), std::move(*route));
 }
 
-void AiScannerViewModel::failScan() {
-    error(u"Scan fehlgeschlagen."_qs);
-    closeAndOpen(std::nullopt);
-}
-
 // ---- Capture
 
 void AiScannerViewModel::capture(const QByteArray& bytes) {
@@ -134,6 +131,12 @@ void AiScannerViewModel::capture(const QByteArray& bytes) {
 
 QCoro::Task<void> AiScannerViewModel::handleCapture(QByteArray bytes) {
     OwnerGuard<AiScannerViewModel> self(this);
+    const ToastRef toasts(m_deps.toast);
+    const QPointer<QObject> where = m_context;
+    const auto failed = [&](const QString& text) {
+        if (toasts) toasts->logError(where, text);
+        if (self && !self->gone()) self->closeAndOpen(std::nullopt);
+    };
     m_image = bytes;
     Q_EMIT changed();
     debugLog(u"KI-Scanner: Bild erhalten ("_qs + QString::number(bytes.size()) + u" Bytes)"_qs);
@@ -147,30 +150,28 @@ QCoro::Task<void> AiScannerViewModel::handleCapture(QByteArray bytes) {
         }
         std::optional<ScanDocumentResult> result;
         if (m_deps.scanDocument) result = co_await m_deps.scanDocument(corrected);
-        if (!self || self->gone()) co_return;
         if (!result) {
             debugLog(u"KI-Scanner: keine Antwort des Scans"_qs);
-            failScan();
+            failed(kScanFailedText);
             co_return;
         }
         debugLog(u"KI-Scanner: Typ "_qs + result->type + u", "_qs +
                  QString::number(result->data.is_object() ? result->data.size() : 0) + u" Felder"_qs);
-        if (result->isPrescription()) {
-            co_await routePrescription(result->data.is_object() ? result->data : Json::object());
-        } else if (result->isIdOrDocument()) {
-            co_await routeIdOrDocument(result->data.is_object() ? result->data : Json::object());
-        } else {
-            error(u"Dokument konnte nicht erkannt werden."_qs);
-            closeAndOpen(std::nullopt);
+        if (!result->isPrescription() && !result->isIdOrDocument()) {
+            failed(u"Dokument konnte nicht erkannt werden."_qs);
+            co_return;
         }
+        if (!self || self->gone()) co_return;
+        if (result->isPrescription())
+            co_await routePrescription(result->data.is_object() ? result->data : Json::object());
+        else
+            co_await routeIdOrDocument(result->data.is_object() ? result->data : Json::object());
     } catch (const ImageDecodeError&) {
-        if (!self || self->gone()) co_return;
         debugLog(u"KI-Scanner: Scan fehlgeschlagen: kein lesbares Bild"_qs);
-        failScan();
+        failed(kScanFailedText);
     } catch (...) {
-        if (!self || self->gone()) co_return;
         debugLog(u"KI-Scanner: Scan fehlgeschlagen"_qs);
-        failScan();
+        failed(kScanFailedText);
     }
 }
 
@@ -180,25 +181,24 @@ QmlAnswer* AiScannerViewModel::readCard() { return QmlAnswer::of(handleCardRead(
 
 QCoro::Task<void> AiScannerViewModel::handleCardRead() {
     OwnerGuard<AiScannerViewModel> self(this);
+    const ToastRef toasts(m_deps.toast);
+    const QPointer<QObject> where = m_context;
     if (gone()) co_return;
     InsuredPersonData card;
     try {
         if (!m_deps.readCard) throw std::runtime_error("no card reader");
         card = co_await m_deps.readCard();
     } catch (const CardReaderException& e) {
-        if (!self || self->gone()) co_return;
         debugLog(u"Kartenleser: "_qs + e.toString());
-        error(userText(e.error()));
+        if (toasts) toasts->logError(where, userText(e.error()));
         co_return;
     } catch (const std::exception& e) {
-        if (!self || self->gone()) co_return;
         debugLog(u"Kartenleser: unerwarteter Fehler: "_qs + QString::fromUtf8(e.what()));
-        error(kCardReadFailedText);
+        if (toasts) toasts->logError(where, kCardReadFailedText);
         co_return;
     } catch (...) {
-        if (!self || self->gone()) co_return;
         debugLog(u"Kartenleser: unerwarteter Fehler: unbekannt"_qs);
-        error(kCardReadFailedText);
+        if (toasts) toasts->logError(where, kCardReadFailedText);
         co_return;
     }
     if (!self || self->gone()) co_return;

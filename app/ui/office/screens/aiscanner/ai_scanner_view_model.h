@@ -107,7 +107,6 @@ private:
     void closeAndOpen(std::optional<RouteValue> route);
     void info(const QString& text);
     void error(const QString& text);
-    void failScan();
 
     Dependencies m_deps;
     QPointer<QObject> m_context;

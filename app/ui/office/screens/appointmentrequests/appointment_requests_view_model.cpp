@@ -160,6 +160,8 @@ QCoro::Task<void> AppointmentRequestsViewModel::writeStatus(AppointmentWithDetai
     if (!id || isRunning(*id)) co_return;
     setRunning(*id, true);
     OwnerGuard<AppointmentRequestsViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     struct ClearRunning {
         OwnerGuard<AppointmentRequestsViewModel> vm;
         qint64 id;
@@ -170,11 +172,10 @@ QCoro::Task<void> AppointmentRequestsViewModel::writeStatus(AppointmentWithDetai
     const auto update = m_deps.updateFields;
     // An unexpected error leaves the running set (ClearRunning) and goes on to the caller.
     const bool ok = update ? co_await update(*id, std::move(fields)) : false;
-    if (!self || self->isDisposed()) co_return;
     if (ok)
-        toast().logInfo(context(), success);
+        toasts->logInfo(where, success);
     else
-        toast().logError(context(), failure);
+        toasts->logError(where, failure);
 }
 
 }  // namespace halvex

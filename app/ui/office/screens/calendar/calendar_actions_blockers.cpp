@@ -39,6 +39,8 @@ QCoro::Task<void> CalendarViewModel::createBlockerForSlot(Timestamp start, Thera
     if (!entities || !office) co_return;
     const Timestamp end = start.addMicros(qint64(durationMinutes) * 60'000'000);
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const DialogResult result = co_await dialogs().show(
         u"qrc:/qt/qml/Halvex/ui/office/screens/calendar/dialogs/BlockerLabelDialogContent.qml"_qs,
         {{u"therapistName"_qs, therapist.formattedName()},
@@ -67,13 +69,12 @@ QCoro::Task<void> CalendarViewModel::createBlockerForSlot(Timestamp start, Thera
         if (self) m_creatingBlocker = false;
         throw;
     }
+    if (!stored || !stored->id)
+        toasts->logError(where, u"Freier Termin konnte nicht erstellt werden — der Zeitraum ist möglicherweise bereits belegt."_qs);
+    else
+        toasts->logInfo(where, u"Freier Termin erstellt."_qs);
     if (!self) co_return;
     m_creatingBlocker = false;
-    if (isDisposed() || !contextMounted()) co_return;
-    if (!stored || !stored->id)
-        toast().logError(context(), u"Freier Termin konnte nicht erstellt werden — der Zeitraum ist möglicherweise bereits belegt."_qs);
-    else
-        toast().logInfo(context(), u"Freier Termin erstellt."_qs);
 }
 
 QCoro::Task<void> CalendarViewModel::openBlockerDialog(AppointmentWithDetails blocker) {
@@ -164,6 +165,8 @@ QCoro::Task<bool> CalendarViewModel::storeAbsence(OwnerGuard<CalendarViewModel> 
     UniversalOneToManyService* children = self->m_deps.actions.children;
     OfficeService* office = self->m_deps.actions.office;
     if (!children || !office) co_return false;
+    const ToastRef toasts(self->toast());
+    const QPointer<QObject> where = self->context();
     const qint64 officeId = co_await office->getOfficeId();
     if (!self || self->isDisposed()) co_return false;
     TherapistAbsence absence;
@@ -175,13 +178,11 @@ QCoro::Task<bool> CalendarViewModel::storeAbsence(OwnerGuard<CalendarViewModel> 
     absence.reason = reason.isEmpty() ? u"Sonstiges"_qs : reason;
     if (requestOnly) absence.status = TherapistAbsence::kRequested.toString();
     const std::optional<TherapistAbsence> stored = co_await children->add(absence);
-    if (!self || self->isDisposed() || !self->contextMounted()) co_return stored.has_value();
     if (!stored)
-        self->toast().logError(self->context(), u"Abwesenheit konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Abwesenheit konnte nicht erstellt werden."_qs);
     else
-        self->toast().logInfo(self->context(), requestOnly
-                                                   ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
-                                                   : u"Abwesenheit erstellt."_qs);
+        toasts->logInfo(where, requestOnly ? u"Abwesenheit beantragt — Admin oder Empfang übernimmt den Antrag."_qs
+                                           : u"Abwesenheit erstellt."_qs);
     co_return stored.has_value();
 }
 

@@ -126,6 +126,8 @@ QCoro::Task<void> CalendarViewModel::printDayPlan(QDate day) {
         if (e.payload && e.payload->therapist.id && ids.contains(*e.payload->therapist.id))
             appointments.push_back(*e.payload);
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     DayPlanPdfService* service = m_deps.actions.dayPlan;
     std::optional<QString> failure;
     try {
@@ -135,9 +137,9 @@ QCoro::Task<void> CalendarViewModel::printDayPlan(QDate day) {
         debugLog(u"❌ Day plan print failed: "_qs + failureCode(std::current_exception()));
         failure = u"Drucken des Tagesplans fehlgeschlagen."_qs;
     }
+    if (failure) toasts->logError(where, *failure);
     if (!self) co_return;
     m_printingDayPlan = false;
-    if (failure && !isDisposed() && contextMounted()) toast().logError(context(), *failure);
 }
 
 QCoro::Task<void> CalendarViewModel::printQuickViewAppointments() {
@@ -156,6 +158,8 @@ QCoro::Task<void> CalendarViewModel::printQuickViewAppointments() {
     PatientWithDetails patient;
     patient.patient = shown.patient;
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     PrescriptionAppointmentsPdfService* service = m_deps.actions.prescriptionList;
     std::optional<bool> ok;
     try {
@@ -167,15 +171,13 @@ QCoro::Task<void> CalendarViewModel::printQuickViewAppointments() {
     } catch (...) {
         debugLog(u"❌ Appointment list print failed: "_qs + failureCode(std::current_exception()));
     }
+    if (!ok)
+        toasts->logError(where, u"Drucken der Termine fehlgeschlagen."_qs);
+    else if (*ok)
+        toasts->logInfo(where, u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
+    else
+        toasts->logError(where, u"Terminübersicht konnte nicht erstellt werden."_qs);
     if (!self) co_return;
-    if (!isDisposed() && contextMounted()) {
-        if (!ok)
-            toast().logError(context(), u"Drucken der Termine fehlgeschlagen."_qs);
-        else if (*ok)
-            toast().logInfo(context(), u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
-        else
-            toast().logError(context(), u"Terminübersicht konnte nicht erstellt werden."_qs);
-    }
     m_printingQuickView = false;
     notifyStateChanged();
 }

@@ -71,24 +71,25 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     moved.end = newStart.addMicros(unchanged.end.micros() - unchanged.start.micros());
     moved.therapistId = target.id.value_or(unchanged.therapistId);
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         co_await entities->updateOrThrow(moved, unchanged);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || isDisposed() || !contextMounted()) co_return;
     if (error) {
         debugLog(u"❌ Move of appointment "_qs + idText(unchanged.id) + u" refused: "_qs + failureCode(error));
-        toast().logErrorWithLogText(context(), rescheduleErrorMessage(error),
+        toasts->logErrorWithLogText(where, rescheduleErrorMessage(error),
                                     u"Termin konnte nicht verschoben werden ("_qs + failureCode(error) + u")."_qs);
         co_return;
     }
+    if (!self || isDisposed() || !contextMounted()) co_return;
     const bool mail = changeMailExpected(appointment, moved.end);
     if (mail) flushPendingChangeMails();
     QPointer<QObject> screen = context();
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
-    ToastService* toasts = &toast();
     auto undo = [entities, dao, unchanged, moved, mail, screen, toasts] {
         [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged, Appointment moved, bool mail,
            QPointer<QObject> screen, ToastService* toasts) -> QCoro::Task<void> {
@@ -103,10 +104,10 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
         }(entities, dao, unchanged, moved, mail, screen, toasts);
     };
     if (mail)
-        toast().logInfoWithAction(context(), u"Termin verschoben."_qs + kMailHint, kUndo, undo, kToMail,
+        toasts->logInfoWithAction(where, u"Termin verschoben."_qs + kMailHint, kUndo, undo, kToMail,
                                   [] { openPendingMails(); });
     else
-        toast().logInfoWithAction(context(), u"Termin verschoben."_qs, kUndo, undo);
+        toasts->logInfoWithAction(where, u"Termin verschoben."_qs, kUndo, undo);
 }
 
 QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails appointment, Timestamp newStart,
@@ -124,21 +125,23 @@ QCoro::Task<void> CalendarViewModel::resizeAppointment(AppointmentWithDetails ap
     resized.start = newStart;
     resized.end = newEnd;
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         co_await entities->updateOrThrow(resized, unchanged);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || isDisposed() || !contextMounted()) co_return;
     if (error) {
         debugLog(u"❌ Resize of appointment "_qs + idText(unchanged.id) + u" refused: "_qs + failureCode(error));
-        toast().logErrorWithLogText(context(), rescheduleErrorMessage(error),
+        toasts->logErrorWithLogText(where, rescheduleErrorMessage(error),
                                     u"Termindauer konnte nicht angepasst werden ("_qs + failureCode(error) + u")."_qs);
         co_return;
     }
+    if (!self || isDisposed() || !contextMounted()) co_return;
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
-    toast().logInfoWithAction(context(), u"Termindauer angepasst."_qs, kUndo, [entities, dao, unchanged, resized] {
+    toasts->logInfoWithAction(where, u"Termindauer angepasst."_qs, kUndo, [entities, dao, unchanged, resized] {
         [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged,
            Appointment resized) -> QCoro::Task<void> {
             // The cache gets the backend's row from the update itself.

@@ -58,6 +58,8 @@ Appointment withStatus(const Appointment& a, AppointmentStatus status, std::opti
 QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unchanged, Appointment changed,
                                                       QString failureMessage) {
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.actions.entities;
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     const std::optional<qint64> id = changed.id;
@@ -73,7 +75,7 @@ QCoro::Task<void> CalendarViewModel::pushStatusUpdate(AppointmentWithDetails unc
                 co_await entities->restoreCachedRow(changed, unchanged.appointment);
             else if (dao)
                 co_await dao->insertOrUpdate(unchanged.appointment);
-            if (self && !self->isDisposed()) self->toast().logError(self->context(), failureMessage);
+            toasts->logError(where, failureMessage);
         }
     } catch (...) {
         error = std::current_exception();
@@ -139,14 +141,16 @@ QCoro::Task<void> CalendarViewModel::cycleAppointmentStatus(AppointmentWithDetai
         if (blockIfNoTimeChangeRight()) co_return;
     }
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     if (isCancelStatus(old)) {
         const auto prescription = co_await cachedPrescription(appointment.appointment);
-        if (!self || isDisposed()) co_return;
         if (prescription && prescription->prescription.numberOfAppointments.value_or(0) >= 1 &&
             qint64(prescription->allPlannedAppointments().size()) >= *prescription->prescription.numberOfAppointments) {
-            toast().logBlocked(context(), kPrescriptionFull);
+            toasts->logBlocked(where, kPrescriptionFull);
             co_return;
         }
+        if (!self || isDisposed()) co_return;
     }
     Appointment changed = withStatus(appointment.appointment, next, std::nullopt);
     if (changed.id) markStatusBusy({*changed.id});
@@ -156,7 +160,7 @@ QCoro::Task<void> CalendarViewModel::cycleAppointmentStatus(AppointmentWithDetai
         if (changed.id) unmarkStatusBusy({*changed.id});
         co_return;
     }
-    toast().logInfo(context(), kStatusChanged);
+    toasts->logInfo(where, kStatusChanged);
     startStatusPush(std::move(appointment), std::move(changed), kStatusFailed);
 }
 
@@ -232,6 +236,8 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     if (!entities || !dao) co_return;
     OwnerGuard<CalendarViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const std::vector<Appointment> all = co_await dao->getAll();
     if (!self || isDisposed()) co_return;
 
@@ -251,7 +257,7 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
         candidates.push_back(a);
     }
     if (candidates.empty()) {
-        toast().logInfo(context(), u"Keine geplanten Termine an diesem Tag."_qs);
+        toasts->logInfo(where, u"Keine geplanten Termine an diesem Tag."_qs);
         co_return;
     }
     std::vector<qint64> ids;
@@ -286,17 +292,17 @@ QCoro::Task<void> CalendarViewModel::markAllAppointmentsCompletedForDay(QDate da
         } catch (...) {
         }
     }
-    unmarkStatusBusy(ids);
-    if (!self || isDisposed() || !contextMounted()) co_return;
     const int failedCount = int(failed.size());
     const int done = int(candidates.size()) - failedCount;
-    if (done > 0)
-        toast().logInfo(context(), QString::number(done) + (done == 1 ? u" Termin"_qs : u" Termine"_qs) +
-                                       u" als stattgefunden markiert."_qs);
     if (failedCount > 0)
-        toast().logError(context(), QString::number(failedCount) +
+        toasts->logError(where, QString::number(failedCount) +
                                         (failedCount == 1 ? u" Termin konnte"_qs : u" Termine konnten"_qs) +
                                         u" nicht aktualisiert werden."_qs);
+    unmarkStatusBusy(ids);
+    if (!self || isDisposed() || !contextMounted()) co_return;
+    if (done > 0)
+        toasts->logInfo(where, QString::number(done) + (done == 1 ? u" Termin"_qs : u" Termine"_qs) +
+                                       u" als stattgefunden markiert."_qs);
 }
 
 // ---- Held change mails

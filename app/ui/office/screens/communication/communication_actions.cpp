@@ -56,7 +56,7 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
     if (state().isSavingFooterHtml) co_return;
     const std::optional<Office> office = state().officeRecord();
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     if (!office || !office->id) {
         toasts->logError(view.data(), u"Praxisdaten fehlen."_qs);
         co_return;
@@ -85,6 +85,7 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
             threw = true;
         }
     }
+    if (!ok) toasts->logError(view.data(), u"Footer konnte nicht gespeichert werden."_qs);
     if (!self || self->isDisposed()) co_return;
     if (ok) {
         Office stored = state().office ? *state().office : *office;
@@ -95,13 +96,12 @@ QCoro::Task<void> CommunicationViewModel::saveFooterHtml() {
         co_return;
     }
     setSaving(false, threw ? std::nullopt : std::optional<bool>(true), std::nullopt);
-    toasts->logError(view.data(), u"Footer konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<bool> CommunicationViewModel::generateFooterFromDescription(QString description) {
     OwnerGuard<CommunicationViewModel> self(this);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     auto generate = m_deps.generateFooter;
     std::optional<QString> html;
     bool threw = !generate;
@@ -138,7 +138,7 @@ QCoro::Task<bool> CommunicationViewModel::retryFailedEmail(SentEmail mail, QStri
     const QString recipient = address.trimmed();
     if (!mail.id || recipient.isEmpty()) co_return false;
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     if (!m_deps.invokeFunction) {
         toasts->logError(view.data(), u"Erneutes Senden fehlgeschlagen."_qs);
         co_return false;
@@ -155,7 +155,7 @@ QCoro::Task<bool> CommunicationViewModel::retryFailedEmail(SentEmail mail, QStri
 QCoro::Task<bool> CommunicationViewModel::ignoreFailedEmail(SentEmail mail) {
     if (!mail.id) co_return false;
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const bool ok = m_deps.entities && co_await markSentEmailIgnored(*m_deps.entities, std::move(mail));
     if (!ok) toasts->logError(view.data(), u"E-Mail konnte nicht ignoriert werden."_qs);
     co_return ok;
@@ -215,7 +215,7 @@ QCoro::Task<void> CommunicationViewModel::loadReviewFeedback() {
 QCoro::Task<void> CommunicationViewModel::dismissReviewFeedback(PatientReviewFeedbackEntry entry) {
     OwnerGuard<CommunicationViewModel> self(this);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QString failure = u"no backend"_qs;
     bool ok = false;
     if (m_deps.backend) {

@@ -283,17 +283,18 @@ QCoro::Task<void> MailAutomationModel::change(std::function<void()> show, std::f
                                               std::function<QCoro::Task<void>(MailSettingsStore&)> operation,
                                               QString success) {
     OwnerGuard<MailAutomationModel> self(this);
+    const ToastRef toasts(m_deps.toast);
+    const QPointer<QObject> where = m_context;
     show();
     Q_EMIT changed();
     const bool ok = co_await write(std::move(operation));
-    if (!self) co_return;
-    if (ok) {
-        m_deps.toast->logInfo(m_context, success);
-        co_return;
-    }
+    if (ok)
+        toasts->logInfo(where, success);
+    else
+        toasts->logError(where, kSaveFailed);
+    if (!self || ok) co_return;
     undo();
     Q_EMIT changed();
-    m_deps.toast->logError(m_context, kSaveFailed);
 }
 
 QCoro::Task<void> MailAutomationModel::changeMessaging(bool enabled) {

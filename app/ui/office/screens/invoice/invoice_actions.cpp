@@ -35,7 +35,8 @@ bool InvoiceViewModel::refusedWithoutRight(bool held) {
 QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QString reason) {
     if (!invoice.id) co_return false;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return false;
-    OwnerGuard<InvoiceViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool paid = false;
     std::exception_ptr error;
     try {
@@ -49,12 +50,11 @@ QCoro::Task<bool> InvoiceViewModel::markInvoicePaidManually(Invoice invoice, QSt
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ markInvoicePaidManually: "_qs + exceptionText(error));
-    if (!self) co_return paid;
     // The new status arrives through the invoice table's sync.
     if (paid)
-        toast().logInfo(context(), u"Rechnung wurde manuell als bezahlt markiert."_qs);
+        toasts->logInfo(where, u"Rechnung wurde manuell als bezahlt markiert."_qs);
     else
-        toast().logError(context(), u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
     co_return paid;
 }
 
@@ -78,24 +78,25 @@ QCoro::Task<void> InvoiceViewModel::confirmCloseWithoutInvoice(PrescriptionWithD
 QCoro::Task<void> InvoiceViewModel::closeWithoutInvoice(PrescriptionWithDetails p) {
     if (!p.prescription.id) co_return;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
-    OwnerGuard<InvoiceViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool closed = false;
     if (m_deps.entities) {
         const Prescription updated = p.prescription.copyWith({.billingClosedAt = Clock::nowUtc()});
         // Only the closing column: what another desk changed in the prescription since stays.
         closed = co_await m_deps.entities->update(updated, p.prescription);
     }
-    if (!self) co_return;
     // The prescription leaves the billable list when its feed delivers the change.
     if (closed)
-        toast().logInfo(context(), u"Rezept ohne Rechnung abgeschlossen."_qs);
+        toasts->logInfo(where, u"Rezept ohne Rechnung abgeschlossen."_qs);
     else
-        toast().logError(context(), u"Rezept konnte nicht abgeschlossen werden."_qs);
+        toasts->logError(where, u"Rezept konnte nicht abgeschlossen werden."_qs);
 }
 
 QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    OwnerGuard<InvoiceViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -105,19 +106,19 @@ QCoro::Task<bool> InvoiceViewModel::saveInvoiceNumberNext(qint64 number) {
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ Failed to save the invoice counter: "_qs + exceptionText(error));
-    if (!self) co_return saved;
     if (error)
-        toast().logError(context(), u"Rechnungsnummer konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Rechnungsnummer konnte nicht gespeichert werden."_qs);
     else if (saved)
-        toast().logInfo(context(), u"Nächste Rechnungsnummer gespeichert."_qs);
+        toasts->logInfo(where, u"Nächste Rechnungsnummer gespeichert."_qs);
     else
-        toast().logBlocked(context(), u"Die Rechnungsnummer muss mindestens 1 sein."_qs);
+        toasts->logBlocked(where, u"Die Rechnungsnummer muss mindestens 1 sein."_qs);
     co_return saved;
 }
 
 QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSettings settings) {
     if (refusedWithoutRight(m_canEditSettings)) co_return false;
-    OwnerGuard<InvoiceViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool saved = false;
     std::exception_ptr error;
     try {
@@ -127,12 +128,11 @@ QCoro::Task<bool> InvoiceViewModel::saveAutoReminderSettings(AutoReminderSetting
         error = std::current_exception();
     }
     if (error) debugLog(u"❌ Failed to save auto-reminder settings: "_qs + exceptionText(error));
-    if (!self) co_return saved;
     // Without a practice record nothing was written.
     if (saved)
-        toast().logInfo(context(), u"Einstellungen gespeichert."_qs);
+        toasts->logInfo(where, u"Einstellungen gespeichert."_qs);
     else
-        toast().logError(context(), u"Einstellungen konnten nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Einstellungen konnten nicht gespeichert werden."_qs);
     co_return saved;
 }
 

@@ -395,24 +395,26 @@ QCoro::Task<void> LeistungenViewModel::deleteServiceBlock(qint64 id) {
 
 QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task<bool>(qint64)> deleteRow, qint64 id,
                                                        QString what, QString deleted, QString failed) {
-    OwnerGuard<LeistungenViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool ok = false;
     try {
         ok = deleteRow && co_await deleteRow(id);
     } catch (const std::exception& e) {
         debugLog(u"❌ delete "_qs + what + u" failed: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), deleted);
+        toasts->logInfo(where, deleted);
     else
-        toast().logError(context(), failed);
+        toasts->logError(where, failed);
 }
 
 QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
     if (m_importing) co_return;
     m_importing = true;
     OwnerGuard<LeistungenViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<int> added;
     QString failure;
     try {
@@ -423,15 +425,16 @@ QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self) co_return;
-    m_importing = false;
     if (!added) {
         debugLog(u"❌ importDefaultTreatments failed: "_qs + failure);
-        toast().logError(context(), u"Standardbehandlungen konnten nicht geladen werden."_qs);
-    } else if (*added != 0) {
-        toast().logInfo(context(), QString::number(*added) + u" Standardbehandlungen importiert."_qs);
-    } else {
-        toast().logInfo(context(), u"Alle Standardbehandlungen sind bereits vorhanden."_qs);
+        toasts->logError(where, u"Standardbehandlungen konnten nicht geladen werden."_qs);
+    }
+    if (!self) co_return;
+    m_importing = false;
+    if (added && *added != 0) {
+        toasts->logInfo(where, QString::number(*added) + u" Standardbehandlungen importiert."_qs);
+    } else if (added) {
+        toasts->logInfo(where, u"Alle Standardbehandlungen sind bereits vorhanden."_qs);
     }
 }
 
@@ -439,6 +442,8 @@ QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
     if (m_importing) co_return;
     m_importing = true;
     OwnerGuard<LeistungenViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<int> added;
     QString failure;
     try {
@@ -449,15 +454,16 @@ QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self) co_return;
-    m_importing = false;
     if (!added) {
         debugLog(u"❌ importDefaultSportTherapies failed: "_qs + failure);
-        toast().logError(context(), u"Standard-Sporttherapien konnten nicht geladen werden."_qs);
-    } else if (*added != 0) {
-        toast().logInfo(context(), QString::number(*added) + u" Sporttherapie-Behandlung(en) hinzugefügt."_qs);
-    } else {
-        toast().logInfo(context(), u"Keine passenden Standard-Sporttherapien gefunden."_qs);
+        toasts->logError(where, u"Standard-Sporttherapien konnten nicht geladen werden."_qs);
+    }
+    if (!self) co_return;
+    m_importing = false;
+    if (added && *added != 0) {
+        toasts->logInfo(where, QString::number(*added) + u" Sporttherapie-Behandlung(en) hinzugefügt."_qs);
+    } else if (added) {
+        toasts->logInfo(where, u"Keine passenden Standard-Sporttherapien gefunden."_qs);
     }
 }
 

@@ -71,9 +71,9 @@ void SetPasswordController::save(QObject* context) { auto t = saveTask(context);
 
 QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
     const QString password = m_password.text();
-    ToastService& toasts = ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     if (const QStringList missing = missingPasswordRequirements(password); !missing.isEmpty()) {
-        toasts.logBlocked(context, u"Das Passwort braucht "_qs + missing.join(u", "_qs) + u"."_qs);
+        toasts->logBlocked(context, u"Das Passwort braucht "_qs + missing.join(u", "_qs) + u"."_qs);
         co_return;
     }
     setBusy(true);
@@ -84,13 +84,13 @@ QCoro::Task<void> SetPasswordController::saveTask(QPointer<QObject> context) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (!error) {
-        toasts.logInfo(context, u"Passwort gespeichert. Du kannst dich jetzt mit E-Mail und Passwort anmelden."_qs);
+        toasts->logInfo(context, u"Passwort gespeichert. Du kannst dich jetzt mit E-Mail und Passwort anmelden."_qs);
     } else {
         logFailure(u"❌ Passwort setzen fehlgeschlagen: "_qs, error);
-        toasts.logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + failureMessage(error));
+        toasts->logError(context, u"Passwort konnte nicht gesetzt werden: "_qs + failureMessage(error));
     }
+    if (!self) co_return;
     if (isContextMounted(context)) setBusy(false);
 }
 

@@ -121,7 +121,6 @@ void LoginViewModel::startMailCooldown(std::chrono::milliseconds duration) {
 std::optional<QString> LoginViewModel::mailRateLimitHint(const std::exception_ptr& error) {
     const auto wait = authEmailCooldown(error);
     if (!wait) return std::nullopt;
-    startMailCooldown(*wait);
     return u"Wir haben gerade eben schon eine Mail geschickt. Bitte warte "_qs + remainingCooldownLabel(*wait) +
            u" und sieh auch im Spam-Ordner nach."_qs;
 }
@@ -151,6 +150,7 @@ QCoro::Task<void> LoginViewModel::sendMagicLinkTask(QPointer<QObject> context) {
     if (!validateEmail()) co_return;
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.screenState = LoginScreenState::sendingLink; });
     debugLog(u"🚀 MagicLink redirect_to = "_qs + kRedirect);
     std::exception_ptr error;
@@ -159,6 +159,13 @@ QCoro::Task<void> LoginViewModel::sendMagicLinkTask(QPointer<QObject> context) {
     } catch (...) {
         error = std::current_exception();
     }
+    if (error) {
+        logFailure(u"❌ Login-Link senden fehlgeschlagen: "_qs, error);
+        if (const auto hint = mailRateLimitHint(error))
+            toasts->logBlocked(context, *hint);
+        else
+            toasts->logError(context, u"Login-Link konnte gerade nicht gesendet werden. Bitte versuche es erneut."_qs);
+    }
     if (!self) co_return;
     m_requestRunning = false;
     if (!error) {
@@ -166,12 +173,8 @@ QCoro::Task<void> LoginViewModel::sendMagicLinkTask(QPointer<QObject> context) {
         update([](LoginState& s) { s.screenState = LoginScreenState::emailSent; });
         co_return;
     }
-    logFailure(u"❌ Login-Link senden fehlgeschlagen: "_qs, error);
+    if (const auto wait = authEmailCooldown(error)) startMailCooldown(*wait);
     update([](LoginState& s) { s.screenState = LoginScreenState::initial; });
-    if (const auto hint = mailRateLimitHint(error))
-        toast().logBlocked(context, *hint);
-    else
-        toast().logError(context, u"Login-Link konnte gerade nicht gesendet werden. Bitte versuche es erneut."_qs);
 }
 
 QCoro::Task<void> LoginViewModel::loginTask(QPointer<QObject> context) {
@@ -184,6 +187,7 @@ QCoro::Task<void> LoginViewModel::loginTask(QPointer<QObject> context) {
     }
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {
@@ -191,15 +195,15 @@ QCoro::Task<void> LoginViewModel::loginTask(QPointer<QObject> context) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (error) {
         logFailure(u"❌ Anmeldung fehlgeschlagen: "_qs, error);
         if (hasAuthCode(error, u"invalid_credentials"_qs))
-            toast().logBlocked(context, u"Anmeldung fehlgeschlagen. Prüfe E-Mail und Passwort. Falls du dich gerade registriert hast, "
+            toasts->logBlocked(context, u"Anmeldung fehlgeschlagen. Prüfe E-Mail und Passwort. Falls du dich gerade registriert hast, "
                                         u"bestätige zuerst den Link in der Bestätigungs-E-Mail."_qs);
         else
-            toast().logError(context, u"Anmeldung fehlgeschlagen. Bitte prüfe E-Mail und Passwort."_qs);
+            toasts->logError(context, u"Anmeldung fehlgeschlagen. Bitte prüfe E-Mail und Passwort."_qs);
     }
+    if (!self) co_return;
     m_requestRunning = false;
     update([](LoginState& s) { s.authBusy = false; });
 }
@@ -214,6 +218,7 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
     }
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     SignUpResult result;
@@ -222,11 +227,12 @@ QCoro::Task<void> LoginViewModel::registerTask(QPointer<QObject> context) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
     if (error) {
         logFailure(u"❌ Registrierung fehlgeschlagen: "_qs, error);
-        toast().logError(context, u"Registrierung fehlgeschlagen: "_qs + failureMessage(error));
-    } else if (isContextMounted(context)) {
+        toasts->logError(context, u"Registrierung fehlgeschlagen: "_qs + failureMessage(error));
+    }
+    if (!self) co_return;
+    if (!error && isContextMounted(context)) {
         const Json& user = result.user;
         if (user.is_object() && user.contains("identities") && user["identities"].is_array() && user["identities"].empty()) {
             toast().logInfo(context, u"Diese E-Mail ist bereits registriert. Bitte melde dich an — falls du dein Passwort nicht kennst, "
@@ -261,6 +267,7 @@ QCoro::Task<void> LoginViewModel::mailRequestTask(QPointer<QObject> context, std
     if (!validateEmail()) co_return;
     m_requestRunning = true;
     OwnerGuard<LoginViewModel> self(this);
+    const ToastRef toasts(toast());
     update([](LoginState& s) { s.authBusy = true; });
     std::exception_ptr error;
     try {
@@ -268,16 +275,19 @@ QCoro::Task<void> LoginViewModel::mailRequestTask(QPointer<QObject> context, std
     } catch (...) {
         error = std::current_exception();
     }
+    if (error) {
+        logFailure(failureLog, error);
+        if (const auto hint = mailRateLimitHint(error))
+            toasts->logBlocked(context, *hint);
+        else
+            toasts->logError(context, failureText);
+    }
     if (!self) co_return;
     if (!error) {
         startMailCooldown();
         toast().logInfo(context, sentText);
-    } else {
-        logFailure(failureLog, error);
-        if (const auto hint = mailRateLimitHint(error))
-            toast().logBlocked(context, *hint);
-        else
-            toast().logError(context, failureText);
+    } else if (const auto wait = authEmailCooldown(error)) {
+        startMailCooldown(*wait);
     }
     m_requestRunning = false;
     update([](LoginState& s) { s.authBusy = false; });

@@ -118,7 +118,8 @@ private:
     void onEmailChanged();
     bool validateEmail();
     void startMailCooldown(std::chrono::milliseconds duration = std::chrono::seconds(30));
-    std::optional<QString> mailRateLimitHint(const std::exception_ptr& error);
+    // The text for a mail refused as sent too recently (the caller starts the cooldown), none for another failure.
+    static std::optional<QString> mailRateLimitHint(const std::exception_ptr& error);
     BackendClient& backend();
     template <typename F>
     void update(F change) {

@@ -41,7 +41,7 @@ void OfficeViewModel::createAnamnesisForm() {
 
 QCoro::Task<void> OfficeViewModel::deleteAnamnesisForm(qint64 id) {
     if (!m_deps.removeAnamnesisForm) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto remove = m_deps.removeAnamnesisForm;
     bool ok = false;

@@ -37,6 +37,8 @@ void OfficeViewModel::setBankConnecting(bool on) {
 QCoro::Task<void> OfficeViewModel::connectBankAccount() {
     if (state().bankConnecting || !canEditDetails()) co_return;
     OwnerGuard<OfficeViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto record = state().officeRecord();
     const bool alreadyConnected = (record && record->bankConnectionStatus == u"connected"_qs) ||
                                   isBankConnectionPending(record);
@@ -68,19 +70,16 @@ QCoro::Task<void> OfficeViewModel::connectBankAccount() {
         debugLog(u"❌ connect_bank_account fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         failure = u"Bankanbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
     }
+    // A connection that stands already is only read again.
+    if (!failure.isEmpty() && !alreadyConnected) toasts->logError(where, failure);
     if (!self || isDisposed()) co_return;
     setBankConnecting(false);
-    if (failure.isEmpty()) co_return;
-    // A connection that stands already is only read again.
-    if (alreadyConnected)
-        co_await fetchBankTransactions();
-    else
-        toast().logError(context(), failure);
+    if (!failure.isEmpty() && alreadyConnected) co_await fetchBankTransactions();
 }
 
 QCoro::Task<void> OfficeViewModel::fetchBankTransactions() {
     ++m_bankFetches;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     try {
         co_await callForOffice(m_deps.invokeFunction, m_deps.getOfficeId, u"fetch_bank_transactions"_qs, Json::object());
@@ -116,7 +115,7 @@ QCoro::Task<void> OfficeViewModel::disconnectBankAccount() {
     if (answer != true || !self || isDisposed()) co_return;
     setBankConnecting(true);
     // The removal's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool removed = false;
     try {

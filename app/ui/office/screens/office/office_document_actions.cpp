@@ -86,7 +86,7 @@ void OfficeViewModel::editPracticeText(const QString& kind) {
 QCoro::Task<void> OfficeViewModel::createGeneralDocument() {
     if (!canEditDetails() || !m_deps.pickPdf || !m_deps.uploadDocument || !m_deps.addDocument || !m_deps.getOfficeId)
         co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto pick = m_deps.pickPdf;
     auto upload = m_deps.uploadDocument;
@@ -127,7 +127,7 @@ QCoro::Task<void> OfficeViewModel::createGeneralDocument() {
 
 QCoro::Task<void> OfficeViewModel::deleteDocument(qint64 id) {
     if (!canEditDetails() || !m_deps.removeDocument) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto remove = m_deps.removeDocument;
     bool ok = false;

@@ -31,10 +31,12 @@ void OfficeViewModel::setDomainState(std::function<void(OfficeState&)> change) {
 QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
     if (state().emailDomainConnecting || !canEditDetails()) co_return;
     OwnerGuard<OfficeViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const std::optional<QString> domain =
         deriveOwnEmailDomain(m_details.field(OfficeDetailField::email).text(), m_details.field(OfficeDetailField::website).text());
     if (!domain) {
-        toast().logErrorUnreported(context(), u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
+        toasts->logErrorUnreported(where, u"Bitte zuerst eine Webseite oder E-Mail mit eigener Domain hinterlegen."_qs);
         co_return;
     }
     if (isFreeMailDomain(*domain)) {
@@ -69,18 +71,18 @@ QCoro::Task<void> OfficeViewModel::connectEmailDomain() {
         debugLog(u"❌ connect_email_domain fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
         failure = u"Domain-Anbindung fehlgeschlagen. Bitte erneut versuchen."_qs;
     }
+    if (!failure.isEmpty()) {
+        if (claimed)
+            toasts->logErrorUnreported(where, failure);
+        else
+            toasts->logError(where, failure);
+    }
     if (!self || isDisposed()) co_return;
     setDomainState([&](OfficeState& s) {
         s.emailDomainConnecting = false;
         if (received) s.emailDomainDnsRecords = received;
     });
-    if (!failure.isEmpty()) {
-        if (claimed)
-            toast().logErrorUnreported(context(), failure);
-        else
-            toast().logError(context(), failure);
-        co_return;
-    }
+    if (!failure.isEmpty()) co_return;
     if (received && !received->isEmpty() && context()) co_await askDnsSetupMethod(*received);
 }
 
@@ -124,7 +126,7 @@ QCoro::Task<void> OfficeViewModel::setupEmailDomainViaCloudflare() {
     if (!self || isDisposed() || !token || token->trimmed().isEmpty()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     // The set-up's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     bool error = false;
     QString message;
@@ -183,7 +185,7 @@ QCoro::Task<void> OfficeViewModel::disconnectEmailDomain() {
     if (answer != true || !self || isDisposed()) co_return;
     setDomainState([](OfficeState& s) { s.emailDomainConnecting = true; });
     // The removal's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::optional<QString> failure;
     try {

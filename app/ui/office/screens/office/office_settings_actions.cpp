@@ -26,7 +26,7 @@ QCoro::Task<void> OfficeViewModel::optimistic(QString operation, Office::Changes
     if (!writer) co_return;
     OwnerGuard<OfficeViewModel> self(this);
     // The write's outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const std::optional<Office> before = state().officeRecord();
     if (before) setState(state().withOffice(before->copyWith(changes)));
@@ -217,7 +217,7 @@ QCoro::Task<void> OfficeViewModel::updateAppointmentDurationPreset(AppointmentDu
 QCoro::Task<void> OfficeViewModel::updateSlotLength(SlotLength length) {
     std::shared_ptr<OfficeSettingsWriter> writer = m_deps.settings;
     if (!writer) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
@@ -248,7 +248,7 @@ QCoro::Task<void> OfficeViewModel::updateSchedulingMode(SchedulingMode mode) {
          .confirmLabel = u"Umstellen"_qs,
          .cancelLabel = u"Abbrechen"_qs});
     if (!self || confirmed != true) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {

@@ -165,7 +165,7 @@ QCoro::Task<void> OfficeViewModel::pickAndUpload(OfficePicture picture) {
     if (!record || !record->id || !canEditDetails()) co_return;
     // The uploads outlive this view model when the screen goes while the dialog is open; their outcome is
     // told then too.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     auto pictures = m_deps.pictures;
     bool uploaded = false;

@@ -99,12 +99,15 @@ void OnboardingViewModel::pickFormImage() { auto task = pickFormImageTask(); }
 QCoro::Task<void> OnboardingViewModel::pickFormImageTask() {
     if (!m_deps.pickImage) co_return;
     OwnerGuard<OnboardingViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const std::optional<PickedImage> picked = co_await m_deps.pickImage();
-    if (!self || isDisposed() || !picked) co_return;
+    if (!picked) co_return;
     if (picked->bytes.isEmpty()) {
-        toast().logError(context(), u"Bild konnte nicht gelesen werden."_qs);
+        toasts->logError(where, u"Bild konnte nicht gelesen werden."_qs);
         co_return;
     }
+    if (!self || isDisposed()) co_return;
     OnboardingState s = state();
     s.formImageBytes = picked->bytes;
     s.formImageExtension = picked->extension.toLower();

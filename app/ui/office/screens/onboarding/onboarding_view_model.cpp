@@ -291,6 +291,7 @@ QCoro::Task<void> OnboardingViewModel::acceptPrivacyTask() {
         setState(std::move(s));
     }
     OwnerGuard<OnboardingViewModel> self(this);
+    const ToastRef toasts(toast());
     ConsentOutcome outcome = ConsentOutcome::failed;
     QString error;
     if (m_consentOwner) {
@@ -308,15 +309,15 @@ QCoro::Task<void> OnboardingViewModel::acceptPrivacyTask() {
             error = failureMessage(std::current_exception());
         }
     }
+    if (outcome == ConsentOutcome::failed) {
+        debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + error);
+        toasts->logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
+    }
     if (!self || isDisposed()) co_return;
     OnboardingState s = state();
     s.saving = false;
     setState(std::move(s));
-    if (outcome == ConsentOutcome::failed) {
-        debugLog(u"❌ Datenschutz-Zustimmung fehlgeschlagen: "_qs + error);
-        toast().logError(nullptr, u"Die Zustimmung konnte nicht gespeichert werden."_qs);
-        co_return;
-    }
+    if (outcome == ConsentOutcome::failed) co_return;
     // A changed overlay starts a new run with the steps needed now; this one is being replaced.
     if (outcome == ConsentOutcome::stored) next();
 }

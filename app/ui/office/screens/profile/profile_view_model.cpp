@@ -147,6 +147,8 @@ bool ProfileViewModel::shown() const { return !isDisposed() && isContextMounted(
 QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
     if (!context()) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     int length = m_lock.effectiveRole == UserRole::admin ? 6 : 4;
     QString title = u"PIN vergeben"_qs;
     std::optional<QColor> background, button;
@@ -168,13 +170,12 @@ QCoro::Task<void> ProfileViewModel::setOwnPinNow() {
     if (!alive || !pin || !shown()) co_return;
     setBusy(true);
     const bool stored = m_deps.access ? co_await m_deps.access->setOwnPin(*pin) : false;
+    if (stored)
+        toasts->logInfo(where, u"PIN wurde gespeichert."_qs);
+    else
+        toasts->logError(where, u"PIN konnte nicht gespeichert werden."_qs);
     if (!alive) co_return;
     setBusy(false);
-    if (!shown()) co_return;
-    if (stored)
-        toast().logInfo(context(), u"PIN wurde gespeichert."_qs);
-    else
-        toast().logError(context(), u"PIN konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) {
@@ -182,6 +183,8 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     if (!profile || profile->id <= 0 || !m_deps.entities) co_return;
     const qint64 id = profile->id;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool before = state().asksBeforeActivePrescription;
     m_pendingAsk = ask;
     ++m_askWrites;
@@ -194,13 +197,13 @@ QCoro::Task<void> ProfileViewModel::setAskBeforeActivePrescriptionNow(bool ask) 
     } catch (const std::exception& e) {
         debugLog(u"❌ confirm_active_prescription: "_qs + QString::fromUtf8(e.what()));
     }
+    if (!ok) toasts->logError(where, u"Einstellung konnte nicht gespeichert werden."_qs);
     if (!alive) co_return;
     --m_askWrites;
     // Written: the choice stays shown until the profile's next delivery. Refused: back to what was shown.
     if (ok) co_return;
     m_pendingAsk = before;
     rebuild();
-    toast().logError(context(), u"Einstellung konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> ProfileViewModel::confirmForceResyncNow() {
@@ -217,6 +220,8 @@ QCoro::Task<void> ProfileViewModel::confirmForceResyncNow() {
 
 QCoro::Task<void> ProfileViewModel::forceResync() {
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setBusy(true);
     bool ok = false;
     try {
@@ -226,13 +231,12 @@ QCoro::Task<void> ProfileViewModel::forceResync() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Synchronisierung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
+    if (ok)
+        toasts->logInfo(where, u"Synchronisierung abgeschlossen."_qs);
+    else
+        toasts->logError(where, u"Synchronisierung fehlgeschlagen."_qs);
     if (!alive) co_return;
     setBusy(false);
-    if (!shown()) co_return;
-    if (ok)
-        toast().logInfo(context(), u"Synchronisierung abgeschlossen."_qs);
-    else
-        toast().logError(context(), u"Synchronisierung fehlgeschlagen."_qs);
 }
 
 void ProfileViewModel::logout() {
@@ -244,6 +248,8 @@ void ProfileViewModel::logout() {
 
 QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     TextController input;
     const std::optional<bool> confirmed = co_await showDialogAlert(
         {.title = u"Konto endgültig löschen?"_qs,
@@ -259,11 +265,12 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
          .inputHint = accountEmail,
          .inputController = &input});
     const QString typed = input.text().trimmed();
-    if (!alive || confirmed != true || !shown()) co_return;
+    if (confirmed != true) co_return;
     if (typed.toLower() != accountEmail.trimmed().toLower()) {
-        toast().logErrorUnreported(context(), u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
+        toasts->logErrorUnreported(where, u"Die eingegebene E-Mail-Adresse stimmt nicht mit deinem Konto überein."_qs);
         co_return;
     }
+    if (!alive || !shown()) co_return;
     setBusy(true);
     AccountDeletionResult result;
     try {
@@ -271,9 +278,9 @@ QCoro::Task<void> ProfileViewModel::runDeleteAccountFlow(QString accountEmail) {
         result = co_await m_deps.profiles->deleteOwnAccount();
     } catch (const std::exception& e) {
         debugLog(u"❌ Konto konnte nicht gelöscht werden: "_qs + QString::fromUtf8(e.what()));
+        toasts->logError(where, u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs);
         if (!alive) co_return;
         setBusy(false);
-        if (shown()) toast().logError(context(), u"Konto konnte nicht gelöscht werden. Bitte versuche es später erneut."_qs);
         co_return;
     }
     // The account is gone: the device signs out even when this screen was taken down meanwhile.

@@ -95,7 +95,7 @@ QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
         co_return;
     }
     OwnerGuard<RoomsViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto officeIdOf = m_deps.getOfficeId;
     auto add = m_deps.add;
@@ -120,7 +120,7 @@ QCoro::Task<void> RoomsViewModel::addRoom(QString name) {
 QCoro::Task<void> RoomsViewModel::renameRoom(Room room, QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == room.name || !state().canEdit || !m_deps.update) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     UpdateResult result = UpdateResult::Failed;
     try {

@@ -233,13 +233,14 @@ QCoro::Task<std::optional<PatientWithDetails>> WaitlistViewModel::loadPatient(qi
 
 QCoro::Task<void> WaitlistViewModel::openFinder(WaitlistEntry entry, QPointer<QObject> context) {
     OwnerGuard<WaitlistViewModel> self(this);
+    const ToastRef toasts(toast());
     const OpenPlanner openPlanner = m_deps.openPlanner;
     const std::optional<PatientWithDetails> patient = co_await loadPatient(entry.patientId);
-    if (!self || self->isDisposed() || !context) co_return;
     if (!patient) {
-        toast().logError(context.data(), u"Patient konnte nicht geladen werden."_qs);
+        toasts->logError(context.data(), u"Patient konnte nicht geladen werden."_qs);
         co_return;
     }
+    if (!self || self->isDisposed() || !context) co_return;
     const int weeks = waitlistPlannerWeeks(today(), entry.durationDays);
     if (openPlanner)
         co_await openPlanner(*patient, context,
@@ -263,6 +264,7 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> WaitlistViewModel::activePre
 QCoro::Task<void> WaitlistViewModel::confirmAndCreate(WaitlistEntry entry, WaitlistMatch match,
                                                       QPointer<QObject> context) {
     OwnerGuard<WaitlistViewModel> self(this);
+    const ToastRef toasts(toast());
     const Dependencies deps = m_deps;
     const auto shown = [&] { return self && !self->isDisposed() && context; };
     const QString message = waitlistBookingMessage(patientById(entry.patientId), match.start, therapistById(match.therapistId));
@@ -270,11 +272,11 @@ QCoro::Task<void> WaitlistViewModel::confirmAndCreate(WaitlistEntry entry, Waitl
     if (!confirmed || !shown()) co_return;
 
     const std::optional<PatientWithDetails> patient = co_await loadPatient(entry.patientId);
-    if (!shown()) co_return;
     if (!patient) {
-        toast().logError(context.data(), u"Patient konnte nicht geladen werden."_qs);
+        toasts->logError(context.data(), u"Patient konnte nicht geladen werden."_qs);
         co_return;
     }
+    if (!shown()) co_return;
     const std::optional<PrescriptionWithDetails> active = co_await activePrescriptionFor(entry.patientId);
     if (!shown()) co_return;
     if (!active) {
@@ -304,7 +306,8 @@ void WaitlistViewModel::askDelete(qint64 entryId) {
 }
 
 QCoro::Task<void> WaitlistViewModel::deleteEntry(qint64 entryId) {
-    OwnerGuard<WaitlistViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(entryId) : false;
     if (deleted && deps.removeLocal) {
@@ -314,11 +317,10 @@ QCoro::Task<void> WaitlistViewModel::deleteEntry(qint64 entryId) {
             // The row stays marked deleted and is not listed.
         }
     }
-    if (!self || self->isDisposed()) co_return;
     if (deleted)
-        toast().logInfo(context(), u"Warteeintrag gelöscht."_qs);
+        toasts->logInfo(where, u"Warteeintrag gelöscht."_qs);
     else
-        toast().logError(context(), u"Warteeintrag konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Warteeintrag konnte nicht gelöscht werden."_qs);
 }
 
 void WaitlistViewModel::editEntry(qint64 entryId) {

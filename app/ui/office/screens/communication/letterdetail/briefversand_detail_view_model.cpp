@@ -200,7 +200,8 @@ QCoro::Task<bool> BriefversandDetailViewModel::print() {
 
 QCoro::Task<bool> BriefversandDetailViewModel::markAsSent() {
     OwnerGuard<BriefversandDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     auto deps = m_deps;
     if (!state().printed) {
         DialogAlertArgs args{
@@ -221,11 +222,10 @@ QCoro::Task<bool> BriefversandDetailViewModel::markAsSent() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Brief nicht als verschickt markiert: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!self || self->isDisposed()) co_return written;
     if (written)
-        toasts->logInfo(self->context(), u"Als verschickt markiert."_qs);
+        toasts->logInfo(where, u"Als verschickt markiert."_qs);
     else
-        toasts->logError(self->context(), u"Brief konnte nicht als verschickt markiert werden."_qs);
+        toasts->logError(where, u"Brief konnte nicht als verschickt markiert werden."_qs);
     co_return written;
 }
 

@@ -157,17 +157,17 @@ void PendingAppointmentMailViewModel::setFlags(std::optional<bool> sending, std:
 QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
     if (!state().email.id || !canSend()) co_return false;
     OwnerGuard<PendingAppointmentMailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const QString patient = state().patientName;
     const Json request = sendRequest();
     auto invoke = m_deps.invokeFunction;
     setFlags(true, std::nullopt);
     const FunctionAnswer reply = co_await callFunctionForAnswer(std::move(invoke), u"send_pending_email"_qs, request);
     const bool mounted = self && !self->isDisposed();
-    QObject* where = mounted ? self->context() : nullptr;
     if (!reply.answered) {
         debugLog(u"❌ send_pending_email failed: "_qs + reply.failure);
-        if (mounted) toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
+        toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
         if (mounted) self->setFlags(false, std::nullopt);
         co_return false;
     }
@@ -175,17 +175,15 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
     if (!reply.ok()) {
         const QString reason = reply.reason();
         debugLog(u"❌ send_pending_email: "_qs + reason);
-        if (mounted) {
-            if (reason == u"not_pending")
-                toasts->logBlocked(where, u"Diese E-Mail wurde inzwischen gesendet oder verworfen."_qs);
-            else if (reason == u"messaging_disabled")
-                toasts->logErrorUnreported(where, u"Der Nachrichtenversand ist abgeschaltet."_qs);
-            else if (reason == u"no_recipient")
-                toasts->logErrorUnreported(where, u"Der Patient hat keine E-Mail-Adresse."_qs);
-            else
-                toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
-            self->setFlags(false, std::nullopt);
-        }
+        if (reason == u"not_pending")
+            toasts->logBlocked(where, u"Diese E-Mail wurde inzwischen gesendet oder verworfen."_qs);
+        else if (reason == u"messaging_disabled")
+            toasts->logErrorUnreported(where, u"Der Nachrichtenversand ist abgeschaltet."_qs);
+        else if (reason == u"no_recipient")
+            toasts->logErrorUnreported(where, u"Der Patient hat keine E-Mail-Adresse."_qs);
+        else
+            toasts->logError(where, u"E-Mail konnte nicht gesendet werden."_qs);
+        if (mounted) self->setFlags(false, std::nullopt);
         co_return false;
     }
     if (mounted) {
@@ -201,7 +199,8 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::send() {
 QCoro::Task<bool> PendingAppointmentMailViewModel::writeDiscard(Json fields, QString successToast, bool blockedToast) {
     if (!state().email.id || state().isDiscarding) co_return false;
     OwnerGuard<PendingAppointmentMailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *state().email.id;
     auto update = m_deps.updateFields;
     setFlags(std::nullopt, true);
@@ -212,14 +211,14 @@ QCoro::Task<bool> PendingAppointmentMailViewModel::writeDiscard(Json fields, QSt
         debugLog(u"❌ Nachricht konnte nicht verworfen werden: "_qs + QString::fromUtf8(e.what()));
         written = false;
     }
+    if (!written)
+        toasts->logError(where, u"Nachricht konnte nicht verworfen werden."_qs);
+    else if (blockedToast)
+        toasts->logBlocked(where, successToast);
+    else
+        toasts->logInfo(where, successToast);
     if (!self || self->isDisposed()) co_return written;
     self->setFlags(std::nullopt, false);
-    if (!written)
-        toasts->logError(self->context(), u"Nachricht konnte nicht verworfen werden."_qs);
-    else if (blockedToast)
-        toasts->logBlocked(self->context(), successToast);
-    else
-        toasts->logInfo(self->context(), successToast);
     co_return written;
 }
 

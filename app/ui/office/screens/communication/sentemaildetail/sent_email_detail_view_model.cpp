@@ -122,20 +122,20 @@ QCoro::Task<void> SentEmailDetailViewModel::downloadInvoiceAttachment() {
     const auto id = invoiceAttachmentId();
     if (!id || state().isDownloading || !m_deps.saveInvoicePdf) co_return;
     OwnerGuard<SentEmailDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setDownloading(true);
     auto save = m_deps.saveInvoicePdf;
     try {
         const InvoiceSaveOutcome outcome = co_await save(*id);
-        if (!self || self->isDisposed()) co_return;
         // Closing the save dialog is the user's choice, not an error.
         if (outcome == InvoiceSaveOutcome::saved)
-            toasts->logInfo(self->context(), u"Rechnung wurde gespeichert."_qs);
+            toasts->logInfo(where, u"Rechnung wurde gespeichert."_qs);
         else if (outcome == InvoiceSaveOutcome::notRendered)
-            toasts->logError(self->context(), u"Rechnung konnte nicht geladen werden."_qs);
+            toasts->logError(where, u"Rechnung konnte nicht geladen werden."_qs);
     } catch (const std::exception& e) {
         debugLog(u"❌ Anhang konnte nicht geladen werden: "_qs + QString::fromUtf8(e.what()));
-        if (self && !self->isDisposed()) toasts->logError(self->context(), u"Anhang konnte nicht geladen werden."_qs);
+        toasts->logError(where, u"Anhang konnte nicht geladen werden."_qs);
     }
     if (self && !self->isDisposed()) self->setDownloading(false);
 }

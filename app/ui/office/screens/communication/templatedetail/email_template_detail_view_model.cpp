@@ -148,7 +148,8 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::cancel() {
 QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
     if (state().isSaving) co_return false;
     OwnerGuard<EmailTemplateDetailViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     auto setSaving = [self](bool on) {
         if (!self || self->isDisposed()) return;
         EmailTemplateDetailState next = self->state();
@@ -182,13 +183,13 @@ QCoro::Task<bool> EmailTemplateDetailViewModel::saveTemplate() {
         debugLog(u"❌ Vorlage konnte nicht gespeichert werden: "_qs + QString::fromUtf8(e.what()));
         stored = false;
     }
-    if (!self || self->isDisposed()) co_return stored;
     if (gone)
-        tellDeletedElsewhere(*toasts, self->context(), u"Die Vorlage"_qs);
+        tellDeletedElsewhere(*toasts, where, u"Die Vorlage"_qs);
     else if (stored)
-        toasts->logInfo(self->context(), u"Vorlage gespeichert."_qs);
+        toasts->logInfo(where, u"Vorlage gespeichert."_qs);
     else
-        toasts->logError(self->context(), u"Vorlage konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Vorlage konnte nicht gespeichert werden."_qs);
+    if (!self || self->isDisposed()) co_return stored;
     setSaving(false);
     co_return stored;
 }

@@ -144,6 +144,8 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     const QStringList list = addresses();
     if (list.isEmpty() || m_submitting) co_return false;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = m_context;
     DialogAlertArgs args{.title = u"Vom Newsletter abmelden"_qs,
                          .message = confirmationText(),
                          .maximumWidth = 380,
@@ -164,6 +166,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Newsletter-Abmeldung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
+    if (!result && toasts) toasts->logError(where, u"Abmeldung konnte nicht gespeichert werden."_qs);
     if (!alive) co_return result.has_value();
     m_submitting = false;
     if (result) {
@@ -176,7 +179,6 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     }
     m_error = u"Die Abmeldung konnte nicht gespeichert werden. Bitte später erneut versuchen."_qs;
     Q_EMIT changed();
-    if (ToastService* t = toast()) t->logError(m_context, u"Abmeldung konnte nicht gespeichert werden."_qs);
     co_return false;
 }
 

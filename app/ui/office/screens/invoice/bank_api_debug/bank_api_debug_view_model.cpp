@@ -118,6 +118,8 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
         co_return;
     }
     OwnerGuard<BankApiDebugViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     update([](BankApiDebugState& s) { s.isSaving = true; });
     std::optional<QString> failure;
     try {
@@ -125,10 +127,11 @@ QCoro::Task<void> BankApiDebugViewModel::save() {
     } catch (...) {
         failure = exceptionText(std::current_exception(), kUnknownFailure);
     }
+    if (failure)
+        toasts->logErrorWithLogText(where, u"Speichern fehlgeschlagen: "_qs + *failure,
+                                    u"Bank-API-Debug: Speichern fehlgeschlagen"_qs);
     if (!self || isDisposed()) co_return;
     if (failure) {
-        toast().logErrorWithLogText(context(), u"Speichern fehlgeschlagen: "_qs + *failure,
-                                    u"Bank-API-Debug: Speichern fehlgeschlagen"_qs);
         update([](BankApiDebugState& s) { s.isSaving = false; });
     } else {
         const QDateTime now = QDateTime::currentDateTime();
@@ -144,6 +147,8 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
         co_return;
     }
     OwnerGuard<BankApiDebugViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     update([](BankApiDebugState& s) { s.isTriggering = true; });
     std::optional<BankFetchSummary> summary;
     QString failure;
@@ -152,14 +157,14 @@ QCoro::Task<void> BankApiDebugViewModel::fetch() {
     } catch (...) {
         failure = exceptionText(std::current_exception(), kUnknownFailure);
     }
-    if (!self || isDisposed()) co_return;
     if (summary)
-        toast().logInfo(context(), u"Import: %1 neu, %2 übersprungen (gesamt %3)."_qs.arg(summary->inserted)
-                                       .arg(summary->skipped)
-                                       .arg(summary->total));
+        toasts->logInfo(where, u"Import: %1 neu, %2 übersprungen (gesamt %3)."_qs.arg(summary->inserted)
+                                   .arg(summary->skipped)
+                                   .arg(summary->total));
     else
-        toast().logErrorWithLogText(context(), u"Abruf fehlgeschlagen: "_qs + failure,
+        toasts->logErrorWithLogText(where, u"Abruf fehlgeschlagen: "_qs + failure,
                                     u"Bank-API-Debug: Abruf fehlgeschlagen"_qs);
+    if (!self || isDisposed()) co_return;
     update([](BankApiDebugState& s) { s.isTriggering = false; });
 }
 

@@ -131,11 +131,13 @@ QCoro::Task<bool> BankTransactionDetailViewModel::assignInvoice(Invoice invoice)
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
     OwnerGuard<BankTransactionDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setSaving(true);
     const bool ok = co_await m_deps.bank->assignInvoice(*transaction, std::move(invoice));
+    if (ok) toasts->logInfo(where, u"Rechnung wurde zugewiesen."_qs);
+    else toasts->logError(where, u"Rechnung konnte nicht zugewiesen werden."_qs);
     if (!self || isDisposed()) co_return ok;
-    if (ok) toast().logInfo(context(), u"Rechnung wurde zugewiesen."_qs);
-    else toast().logError(context(), u"Rechnung konnte nicht zugewiesen werden."_qs);
     setSaving(false);
     co_return ok;
 }
@@ -144,11 +146,13 @@ QCoro::Task<bool> BankTransactionDetailViewModel::markAsOtherOutput() {
     const std::optional<BankTransaction> transaction = state().bankTransaction;
     if (!transaction || state().isSaving || !m_deps.bank) co_return false;
     OwnerGuard<BankTransactionDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setSaving(true);
     const bool ok = co_await m_deps.bank->markAsOtherOutput(*transaction);
+    if (ok) toasts->logInfo(where, u"Kontoeingang wurde als sonstige Einnahme markiert."_qs);
+    else toasts->logError(where, u"Kontoeingang konnte nicht als sonstige Einnahme markiert werden."_qs);
     if (!self || isDisposed()) co_return ok;
-    if (ok) toast().logInfo(context(), u"Kontoeingang wurde als sonstige Einnahme markiert."_qs);
-    else toast().logError(context(), u"Kontoeingang konnte nicht als sonstige Einnahme markiert werden."_qs);
     setSaving(false);
     co_return ok;
 }

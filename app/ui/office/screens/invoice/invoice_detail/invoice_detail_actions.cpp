@@ -66,17 +66,18 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
     const Invoice invoice = *state().invoice;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
     // The receipt moves to the linked list when the receipt feed delivers it.
     bool assigned = false;
     if (m_deps.bank) assigned = co_await m_deps.bank->assignInvoice(std::move(receipt), invoice);
-    if (!self) co_return assigned;
     if (assigned)
-        toast().logInfo(context(), u"Kontoeingang wurde der Rechnung zugewiesen."_qs);
+        toasts->logInfo(where, u"Kontoeingang wurde der Rechnung zugewiesen."_qs);
     else
-        toast().logError(context(), u"Kontoeingang konnte nicht zugewiesen werden."_qs);
+        toasts->logError(where, u"Kontoeingang konnte nicht zugewiesen werden."_qs);
     co_return assigned;
 }
 
@@ -84,16 +85,17 @@ QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransactio
     if (state().isSaving) co_return;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
     bool unassigned = false;
     if (m_deps.bank) unassigned = co_await m_deps.bank->unassignInvoice(std::move(receipt));
-    if (!self) co_return;
     if (unassigned)
-        toast().logInfo(context(), u"Zuordnung des Kontoeingangs wurde aufgehoben."_qs);
+        toasts->logInfo(where, u"Zuordnung des Kontoeingangs wurde aufgehoben."_qs);
     else
-        toast().logError(context(), u"Zuordnung konnte nicht aufgehoben werden."_qs);
+        toasts->logError(where, u"Zuordnung konnte nicht aufgehoben werden."_qs);
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEuros) {
@@ -104,6 +106,8 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
     setFlag(m_isSendingPartialNotice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingPartialNotice, false);
     });
@@ -125,11 +129,10 @@ QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEur
     } catch (...) {
         debugLog(u"❌ notifyPartialPayment failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
     if (sent)
-        toast().logInfo(context(), u"Patient wurde über offenen Betrag benachrichtigt."_qs);
+        toasts->logInfo(where, u"Patient wurde über offenen Betrag benachrichtigt."_qs);
     else
-        toast().logError(context(), u"Benachrichtigung konnte nicht versendet werden."_qs);
+        toasts->logError(where, u"Benachrichtigung konnte nicht versendet werden."_qs);
 }
 
 // ---- Manual payment and refund
@@ -139,6 +142,8 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     const qint64 id = *state().invoice->id;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -149,12 +154,11 @@ QCoro::Task<bool> InvoiceDetailViewModel::markAsPaidManually(QString reason) {
     } catch (...) {
         debugLog(u"❌ markAsPaidManually failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return paid;
     // The new status arrives through the invoice feed.
     if (paid)
-        toast().logInfo(context(), u"Rechnung wurde manuell als bezahlt markiert."_qs);
+        toasts->logInfo(where, u"Rechnung wurde manuell als bezahlt markiert."_qs);
     else
-        toast().logError(context(), u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht manuell als bezahlt markiert werden."_qs);
     co_return paid;
 }
 
@@ -179,6 +183,8 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
     refund.bookingText = u"Rücküberweisung"_qs;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
@@ -189,11 +195,10 @@ QCoro::Task<void> InvoiceDetailViewModel::confirmRefund() {
     } catch (...) {
         debugLog(u"❌ confirmRefund failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
     if (recorded)
-        toast().logInfo(context(), u"Rücküberweisung erfasst — der Betrag geht jetzt auf."_qs);
+        toasts->logInfo(where, u"Rücküberweisung erfasst — der Betrag geht jetzt auf."_qs);
     else
-        toast().logError(context(), u"Rücküberweisung konnte nicht erfasst werden."_qs);
+        toasts->logError(where, u"Rücküberweisung konnte nicht erfasst werden."_qs);
 }
 
 // ---- Documents
@@ -209,6 +214,8 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     }
     setFlag(m_isSendingInvoice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingInvoice, false);
     });
@@ -227,13 +234,12 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     } catch (...) {
         debugLog(u"❌ sendInvoiceManually failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
     if (answer && answer->ok && answer->sent > 0)
-        toast().logInfo(context(), u"Rechnung erneut versendet."_qs);
+        toasts->logInfo(where, u"Rechnung erneut versendet."_qs);
     else if (answer && answer->ok && answer->letters > 0)
-        toast().logInfo(context(), u"Der Patient bekommt Post statt E-Mail — die Rechnung liegt jetzt im Briefversand."_qs);
+        toasts->logInfo(where, u"Der Patient bekommt Post statt E-Mail — die Rechnung liegt jetzt im Briefversand."_qs);
     else
-        toast().logError(context(), u"Rechnung konnte nicht versendet werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht versendet werden."_qs);
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
@@ -241,6 +247,8 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
     const qint64 id = *state().invoice->id;
     setDownloadingPdf(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setDownloadingPdf(false);
     });
@@ -256,11 +264,10 @@ QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {
     } catch (...) {
         debugLog(u"❌ downloadPdf failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
     if (!saved)
-        toast().logError(context(), u"PDF konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"PDF konnte nicht gespeichert werden."_qs);
     else if (*saved)
-        toast().logInfo(context(), u"PDF wurde gespeichert."_qs);
+        toasts->logInfo(where, u"PDF wurde gespeichert."_qs);
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
@@ -268,6 +275,8 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
     const qint64 id = *state().invoice->id;
     setFlag(m_isPrinting, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isPrinting, false);
     });
@@ -278,8 +287,7 @@ QCoro::Task<void> InvoiceDetailViewModel::printPdf() {
     } catch (...) {
         debugLog(u"❌ printPdf failed: "_qs + exceptionText(std::current_exception()));
     }
-    if (!self) co_return;
-    if (!printed) toast().logError(context(), u"Rechnung konnte nicht gedruckt werden."_qs);
+    if (!printed) toasts->logError(where, u"Rechnung konnte nicht gedruckt werden."_qs);
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
@@ -287,6 +295,8 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
     const Invoice invoice = *state().invoice;
     setExportingLawyerPdf(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setExportingLawyerPdf(false);
     });
@@ -294,19 +304,17 @@ QCoro::Task<void> InvoiceDetailViewModel::exportLawyerPdf() {
     try {
         if (!m_deps.lawyerExport) throw std::logic_error("no lawyer export");
         const QByteArray pdf = co_await m_deps.lawyerExport(invoice);
-        if (!self) co_return;
         if (pdf.isEmpty()) {
             message = u"Anwalts-Export konnte nicht erstellt werden."_qs;
-        } else if (co_await DocumentOutput::shared()->save(u"Anwalts-Akte speichern"_qs, lawyerExportFileName(invoice),
-                                                           u"pdf"_qs, pdf)) {
-            if (!self) co_return;
-            toast().logInfo(context(), u"Anwalts-Akte gespeichert."_qs);
+        } else if (self && co_await DocumentOutput::shared()->save(u"Anwalts-Akte speichern"_qs,
+                                                                   lawyerExportFileName(invoice), u"pdf"_qs, pdf)) {
+            toasts->logInfo(where, u"Anwalts-Akte gespeichert."_qs);
         }
     } catch (...) {
         debugLog(u"❌ exportLawyerPdf failed: "_qs + exceptionText(std::current_exception()));
         message = u"Anwalts-Export fehlgeschlagen."_qs;
     }
-    if (self && message) toast().logError(context(), *message);
+    if (message) toasts->logError(where, *message);
 }
 
 // ---- Bank fetch
@@ -316,6 +324,8 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
     const qint64 officeId = *state().office->id;
     setFlag(m_isFetchingBankData, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isFetchingBankData, false);
     });
@@ -331,11 +341,10 @@ QCoro::Task<void> InvoiceDetailViewModel::fetchBankDataManually() {
     // The practice's state is read again either way: a failed fetch records its error there.
     m_bankSyncOfficeId.reset();
     co_await loadBankSyncState(officeId);
-    if (!self) co_return;
     if (fetched)
-        toast().logInfo(context(), u"Kontodaten wurden abgerufen."_qs);
+        toasts->logInfo(where, u"Kontodaten wurden abgerufen."_qs);
     else
-        toast().logError(context(), u"Kontodaten konnten nicht abgerufen werden."_qs);
+        toasts->logError(where, u"Kontodaten konnten nicht abgerufen werden."_qs);
 }
 
 }  // namespace halvex

@@ -69,20 +69,22 @@ QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
     }
     setFlag(m_isCancelling, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isCancelling, false);
     });
     InvoiceCancellationResult result;
     if (m_deps.cancellation)
         result = co_await m_deps.cancellation->cancel(invoice);
-    if (!self) co_return result.stornoInvoice.has_value();
     // The changed rows arrive through the feeds.
     if (!result.stornoInvoice) {
-        toast().logError(context(), result.error.value_or(u"Die Rechnung konnte nicht storniert werden."_qs));
+        toasts->logError(where, result.error.value_or(u"Die Rechnung konnte nicht storniert werden."_qs));
         co_return false;
     }
+    if (!self) co_return true;
     const QString number = result.stornoInvoice->publicInvoiceNumber.value_or(QString()).trimmed();
-    toast().logInfo(context(), number.isEmpty() ? u"Rechnung storniert."_qs
+    toasts->logInfo(where, number.isEmpty() ? u"Rechnung storniert."_qs
                                                 : u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs);
     co_return true;
 }

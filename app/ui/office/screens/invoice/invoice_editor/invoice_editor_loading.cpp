@@ -59,6 +59,8 @@ QCoro::Task<CommonReads> readInvoicesTreatmentsOffice(UniversalEntityService* en
 
 QCoro::Task<void> InvoiceEditorViewModel::load() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setState(state().copyWith({.isLoading = true}));
     std::optional<QString> failure;
     try {
@@ -82,19 +84,16 @@ QCoro::Task<void> InvoiceEditorViewModel::load() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self) co_return;
     if (failure) {
         debugLog(u"❌ InvoiceEditorViewModel load failed: "_qs + *failure);
-        toast().logError(context(), u"Rechnungserstellung konnte nicht geladen werden."_qs);
-        setState(state().copyWith({.isLoading = false}));
+        toasts->logError(where, u"Rechnungserstellung konnte nicht geladen werden."_qs);
     }
+    if (!self) co_return;
+    if (failure) setState(state().copyWith({.isLoading = false}));
     Q_EMIT loadFinished();
 }
 
-void InvoiceEditorViewModel::failLoad(const QString& message) {
-    toast().logError(context(), message);
-    setState(state().copyWith({.isLoading = false}));
-}
+void InvoiceEditorViewModel::endFailedLoad() { setState(state().copyWith({.isLoading = false})); }
 
 void InvoiceEditorViewModel::finishLoad(const std::vector<InvoiceLineDraft>& items, std::optional<qint64> patientId) {
     markItemsSaved(items);
@@ -103,9 +102,16 @@ void InvoiceEditorViewModel::finishLoad(const std::vector<InvoiceLineDraft>& ite
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *m_prescriptionId;
     std::optional<PrescriptionWithDetails> prescription =
         co_await firstRow(m_deps.prescriptions->observePrescriptionWithDetailsById(id));
+    if (!prescription || prescription->prescription.deleted) {
+        toasts->logError(where, u"Rezept konnte nicht geladen werden."_qs);
+        if (self) endFailedLoad();
+        co_return true;
+    }
     if (!self) co_return false;
     std::vector<AppointmentWithDetails> appointments =
         (co_await m_deps.appointments->observeAppointmentsForPrescriptionForPatient(id).first(FirstError::Throw))
@@ -114,15 +120,11 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
     CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;
     std::optional<Patient> patient;
-    if (prescription && prescription->prescription.patientId) {
+    if (prescription->prescription.patientId) {
         patient = co_await firstRow(m_deps.entities->observeById<Patient>(*prescription->prescription.patientId));
         if (!self) co_return false;
     }
 
-    if (!prescription || prescription->prescription.deleted) {
-        failLoad(u"Rezept konnte nicht geladen werden."_qs);
-        co_return true;
-    }
     std::erase_if(appointments, [](const AppointmentWithDetails& a) { return !isBillable(a.appointment); });
     sortByStart(appointments);
 
@@ -152,11 +154,12 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadPrescriptionInvoice() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
+    const std::vector<qint64> wanted = m_appointmentIdsWithoutPrescription;
     std::vector<AppointmentWithDetails> kept =
         (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
             .value_or(AppointmentService::List{});
-    if (!self) co_return false;
-    const std::vector<qint64>& wanted = m_appointmentIdsWithoutPrescription;
     std::erase_if(kept, [&wanted](const AppointmentWithDetails& a) {
         const bool listed =
             a.appointment.id && std::find(wanted.begin(), wanted.end(), *a.appointment.id) != wanted.end();
@@ -164,9 +167,11 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
     });
     sortByStart(kept);
     if (kept.empty()) {
-        failLoad(u"Termine ohne Rezept konnten nicht geladen werden."_qs);
+        toasts->logError(where, u"Termine ohne Rezept konnten nicht geladen werden."_qs);
+        if (self) endFailedLoad();
         co_return true;
     }
+    if (!self) co_return false;
     CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;
 
@@ -194,12 +199,15 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadWithoutPrescription() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const std::optional<Patient> patient = co_await firstRow(m_deps.entities->observeById<Patient>(*m_manualPatientId));
-    if (!self) co_return false;
     if (!patient || patient->deleted) {
-        failLoad(u"Patient konnte nicht geladen werden."_qs);
+        toasts->logError(where, u"Patient konnte nicht geladen werden."_qs);
+        if (self) endFailedLoad();
         co_return true;
     }
+    if (!self) co_return false;
     std::vector<Treatment> treatments = liveTreatmentsByName(co_await m_deps.entities->getAll<Treatment>());
     if (!self) co_return false;
     std::shared_ptr<const Office> office = shared(co_await m_deps.office->getOffice());
@@ -219,18 +227,21 @@ QCoro::Task<bool> InvoiceEditorViewModel::loadManualInvoice() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::loadNoShowInvoice() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *m_noShowAppointmentId;
     const std::vector<AppointmentWithDetails> all =
         (co_await m_deps.appointments->observeAppointmentsWithDetails().first(FirstError::Throw))
             .value_or(AppointmentService::List{});
-    if (!self) co_return false;
     const auto found = std::find_if(all.begin(), all.end(), [id](const AppointmentWithDetails& a) {
         return a.appointment.id == id && !a.appointment.deleted;
     });
     if (found == all.end()) {
-        failLoad(u"Termin konnte nicht geladen werden."_qs);
+        toasts->logError(where, u"Termin konnte nicht geladen werden."_qs);
+        if (self) endFailedLoad();
         co_return true;
     }
+    if (!self) co_return false;
     const AppointmentWithDetails appointment = *found;
     CommonReads reads = co_await readInvoicesTreatmentsOffice(m_deps.entities, m_deps.office);
     if (!self) co_return false;

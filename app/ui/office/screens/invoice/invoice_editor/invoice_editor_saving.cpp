@@ -111,12 +111,21 @@ QCoro::Task<bool> InvoiceEditorViewModel::saveInvoiceDraft() {
 
 QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         if (!m_deps.entities || !m_deps.children || !m_deps.office)
             throw std::logic_error("invoice editor services missing");
         const InvoiceEditorState start = state();
         const PrescriptionWithDetails* prescription = start.prescription ? &*start.prescription : nullptr;
+
+        std::optional<qint64> patientId = prescription ? prescription->prescription.patientId : std::nullopt;
+        if (!patientId && start.patient) patientId = start.patient->id;
+        if (!patientId) {
+            toasts->logError(where, u"Patient konnte nicht ermittelt werden."_qs);
+            co_return false;
+        }
 
         std::optional<qint64> officeId = prescription ? prescription->prescription.officeId : std::nullopt;
         if (!officeId && start.office) officeId = start.office->id;
@@ -125,13 +134,6 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         if (!officeId) {
             officeId = co_await m_deps.office->getOfficeId();
             if (!self) co_return false;
-        }
-
-        std::optional<qint64> patientId = prescription ? prescription->prescription.patientId : std::nullopt;
-        if (!patientId && start.patient) patientId = start.patient->id;
-        if (!patientId) {
-            toast().logError(context(), u"Patient konnte nicht ermittelt werden."_qs);
-            co_return false;
         }
 
         const std::vector<InvoiceLineDraft> lines = co_await mergeServerBookedItems(start.invoice, start.items);
@@ -164,11 +166,11 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
                           .serviceDates = serviceDates,
                           .deleted = false};
             std::optional<Invoice> created = co_await m_deps.entities->add(std::move(draft));
-            if (!self) co_return false;
             if (!created || !created->id) {
-                toast().logError(context(), u"Rechnung konnte nicht angelegt werden."_qs);
+                toasts->logError(where, u"Rechnung konnte nicht angelegt werden."_qs);
                 co_return false;
             }
+            if (!self) co_return false;
             saved = std::move(*created);
             // Kept at once, so that a later failure leaves no second invoice to the next save.
             setState(state().copyWith({.invoice = saved}));
@@ -183,16 +185,16 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         // opened with (the dates, the recipient, the total of its lines) is sent.
         if (start.invoice) {
             const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
-            if (!self) co_return false;
             if (updated == UpdateResult::Gone) {
-                toast().logBlocked(context(), u"Die Rechnung wurde inzwischen gelöscht."_qs);
+                toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
                 co_return false;
             }
             if (updated != UpdateResult::Updated) {
-                toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+                toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
                 co_return false;
             }
         }
+        if (!self) co_return false;
         // Then the lines, as a change of the lines this editor loaded: lines it left alone keep what
         // another desk did to them. A refusal (a line changed here was changed or removed elsewhere)
         // leaves the backend's lines in the cache. The lines' order is their ids' order, so a new line
@@ -202,15 +204,19 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
         const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
         const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(
             items, *saved.id, loadedItems(cachedBefore, m_storedLines, *saved.id, *officeId), LineMatching::byIdOnly);
-        if (!self) co_return false;
         if (replaced == UpdateResult::Gone) {
-            toast().logBlocked(context(), u"Die Rechnung wurde inzwischen gelöscht."_qs);
+            toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
             co_return false;
         }
         if (replaced != UpdateResult::Updated && replaced != UpdateResult::Changed) {
-            toast().logError(context(), u"Rechnungsposten konnten nicht gespeichert werden."_qs);
+            toasts->logError(where, u"Rechnungsposten konnten nicht gespeichert werden."_qs);
             co_return false;
         }
+        // What was typed stays in the editor until it is left or reopened.
+        if (replaced == UpdateResult::Changed)
+            toasts->logBlocked(where,
+                               u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        if (!self) co_return false;
         std::vector<InvoiceItem> storedItems;
         for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
             if (!item.deleted) storedItems.push_back(item);
@@ -230,19 +236,14 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
             if (!self) co_return false;
         }
         setState(state().copyWith({.invoice = saved}));
-        if (replaced == UpdateResult::Changed) {
-            // What was typed stays in the editor until it is left or reopened.
-            toast().logBlocked(context(),
-                               u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
-            co_return false;
-        }
+        if (replaced == UpdateResult::Changed) co_return false;
 
         co_await markNoShowAppointmentNonBillable();
-        if (!self) co_return false;
         if (const std::optional<QString> reason = invoiceTotalMismatchReason(total, qint64(items.size()), total))
-            toast().logBlocked(context(), u"Rechnungsentwurf gespeichert. "_qs + *reason);
+            toasts->logBlocked(where, u"Rechnungsentwurf gespeichert. "_qs + *reason);
         else
-            toast().logInfo(context(), u"Rechnungsentwurf gespeichert."_qs);
+            toasts->logInfo(where, u"Rechnungsentwurf gespeichert."_qs);
+        if (!self) co_return false;
 
         // The lines as stored, with their ids: the next save starts from them.
         const std::vector<InvoiceLineDraft> stored = m_storedLines;
@@ -252,9 +253,8 @@ QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return false;
     debugLog(u"❌ saveInvoiceDraft failed: "_qs + failureLogText(error));
-    toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+    toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
     co_return false;
 }
 

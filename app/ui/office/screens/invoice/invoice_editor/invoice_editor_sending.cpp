@@ -70,6 +70,8 @@ void InvoiceEditorViewModel::upsertItem(const QString& description, qint64 quant
 
 QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::exception_ptr error;
     try {
         if (!m_deps.children) throw std::logic_error("invoice editor services missing");
@@ -80,7 +82,7 @@ QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
         std::stable_sort(items.begin(), items.end(),
                          [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
         if (items.empty()) {
-            toast().logInfo(context(), u"Der Block enthält keine Positionen."_qs);
+            toasts->logInfo(where, u"Der Block enthält keine Positionen."_qs);
             co_return;
         }
         for (const HeilpraktikerServiceBlockItem& item : items)
@@ -89,9 +91,9 @@ QCoro::Task<void> InvoiceEditorViewModel::insertServiceBlock(qint64 blockId) {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || !error) co_return;
+    if (!error) co_return;
     debugLog(u"❌ insertServiceBlock failed: "_qs + failureLogText(error));
-    toast().logError(context(), u"Leistungsblock konnte nicht eingefügt werden."_qs);
+    toasts->logError(where, u"Leistungsblock konnte nicht eingefügt werden."_qs);
 }
 
 // ---- Closing without invoice
@@ -100,19 +102,17 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
     const std::optional<PrescriptionWithDetails>& prescription = state().prescription;
     if (!prescription || !prescription->prescription.id || state().isSaving || !m_deps.entities) co_return false;
     const qint64 id = *prescription->prescription.id;
-    OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     setSaving(true);
     const auto clearSaving = savingScope();
     // The one column alone: the rest of the prescription may have changed since the editor read it.
     const bool closed = co_await m_deps.entities->updateFields<Prescription>(
         id, Json{{"billing_closed_at", Clock::now().toIsoUtc().toStdString()}});
-    if (!self) co_return closed;
-    if (isContextMounted(context())) {
-        if (closed)
-            toast().logInfo(context(), u"Rezept ohne Rechnung abgeschlossen."_qs);
-        else
-            toast().logError(context(), u"Rezept konnte nicht abgeschlossen werden."_qs);
-    }
+    if (closed)
+        toasts->logInfo(where, u"Rezept ohne Rechnung abgeschlossen."_qs);
+    else
+        toasts->logError(where, u"Rezept konnte nicht abgeschlossen werden."_qs);
     co_return closed;
 }
 
@@ -135,7 +135,7 @@ struct InvoiceSendRun {
     BackendClient* backend = nullptr;
     UniversalEntityService* entities = nullptr;
     TrackingService* tracking = nullptr;
-    ToastService* toasts = nullptr;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
     QPointer<QObject> where;
     std::shared_ptr<InvoiceSendOutcome> outcome;
 };
@@ -188,7 +188,7 @@ QCoro::Task<std::optional<Invoice>> writeIssued(UniversalEntityService* entities
 // The number, the PDF, the mail, the issue and the message, held by the confirmed writes: once begun it
 // runs to its message also when the editor went (a mailed invoice is issued). Succeeds when issued.
 QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
-    ToastService* toasts = run.toasts;
+    const ToastRef toasts = run.toasts;
     const qint64 invoiceId = *run.draft.id;
     std::exception_ptr error;
     try {
@@ -261,21 +261,26 @@ QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
 QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
     if (state().isSaving || !draftIsComplete()) co_return;
     OwnerGuard<InvoiceEditorViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     // Set from the draft save to the end of the run: no second run or save starts in between.
     setSaving(true);
     const auto clearSaving = savingScope();
-    if (!co_await storeDraft() || !self) co_return;
+    if (!co_await storeDraft()) co_return;
 
-    const std::optional<Invoice> draft = state().invoice;
+    // A page gone after its draft was stored sends nothing: that is told.
+    const std::optional<Invoice> draft = self ? state().invoice : std::nullopt;
     if (!draft || !draft->id) {
-        toast().logError(context(), u"Rechnung konnte nicht finalisiert werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht finalisiert werden."_qs);
         co_return;
     }
-    if (const std::optional<QString> reason = invoiceTotalMismatchReason(
-            draft->totalCents, qint64(state().items.size()), invoice_editor::subtotalCents(state().items))) {
-        toast().logBlocked(context(), *reason + u" Die Rechnung wurde nicht versendet."_qs);
+    const std::vector<InvoiceLineDraft> lines = self ? state().items : std::vector<InvoiceLineDraft>{};
+    if (const std::optional<QString> reason =
+            invoiceTotalMismatchReason(draft->totalCents, qint64(lines.size()), invoice_editor::subtotalCents(lines))) {
+        toasts->logBlocked(where, *reason + u" Die Rechnung wurde nicht versendet."_qs);
         co_return;
     }
+    if (!self) co_return;
 
     // From here on the send belongs to the confirmed writes; the editor shows it while it exists.
     InvoiceSendRun run{.draft = *draft,
@@ -286,8 +291,8 @@ QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
                        .backend = m_deps.backend,
                        .entities = m_deps.entities,
                        .tracking = m_deps.tracking,
-                       .toasts = &toast(),
-                       .where = context(),
+                       .toasts = toasts,
+                       .where = where,
                        .outcome = std::make_shared<InvoiceSendOutcome>()};
     const std::shared_ptr<InvoiceSendOutcome> outcome = run.outcome;
     ConfirmedJob* job = startConfirmed(u"Rechnung versenden"_qs,

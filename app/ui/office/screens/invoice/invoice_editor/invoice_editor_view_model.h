@@ -281,8 +281,8 @@ private:
     static QCoro::Task<std::optional<AccidentInsurer>> loadAccidentInsurer(UniversalEntityService* entities,
                                                                            std::optional<qint64> id);
     QCoro::Task<void> loadHeilpraktikerCatalogIfNeeded();
-    // Ends a way that found nothing to invoice.
-    void failLoad(const QString& message);
+    // Ends a way that found nothing to invoice (its caller tells why).
+    void endFailedLoad();
     // Ends a way: the lines count as saved and the patient's updates are followed.
     void finishLoad(const std::vector<InvoiceLineDraft>& items, std::optional<qint64> patientId);
 

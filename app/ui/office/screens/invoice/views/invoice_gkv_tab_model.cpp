@@ -121,10 +121,6 @@ void InvoiceGkvTabModel::attach(QObject* view) {
     m_attached = true;
 }
 
-void InvoiceGkvTabModel::toastError(const QString& message) {
-    if (!gone()) ToastService::shared().logError(m_view ? m_view.data() : this, message);
-}
-
 QString InvoiceGkvTabModel::prescriptionCount(qint64 n) {
     return n == 1 ? u"1 Rezept"_qs : QString::number(n) + u" Rezepte"_qs;
 }
@@ -205,6 +201,8 @@ QString InvoiceGkvTabModel::runsSubtitle() const {
 
 QCoro::Task<void> InvoiceGkvTabModel::load() {
     OwnerGuard<InvoiceGkvTabModel> self(this);
+    const ToastRef toasts(ToastService::shared());
+    const QPointer<QObject> where = m_view ? m_view.data() : this;
     m_loading = true;
     Q_EMIT changed();
     bool failed = false;
@@ -223,10 +221,10 @@ QCoro::Task<void> InvoiceGkvTabModel::load() {
         debugLog(u"❌ GKV-Abrechnung laden: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
+    if (failed) toasts->logError(where, u"GKV-Abrechnung konnte nicht geladen werden."_qs);
     if (!self || gone()) co_return;
     m_loading = false;
     Q_EMIT changed();
-    if (failed) toastError(u"GKV-Abrechnung konnte nicht geladen werden."_qs);
 }
 
 QCoro::Task<bool> InvoiceGkvTabModel::saveCsv(QString csv, QString fileName) {
@@ -243,6 +241,7 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
     if (ready.empty()) co_return;
 
     OwnerGuard<InvoiceGkvTabModel> self(this);
+    const QPointer<QObject> where = m_view ? m_view.data() : this;
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = u"Abrechnung erstellen?"_qs,
         .message = prescriptionCount(qint64(ready.size())) + u" für "_qs + quoted(ready.front().insurerName) +
@@ -258,7 +257,7 @@ QCoro::Task<void> InvoiceGkvTabModel::createRun(int groupIndex) {
     auto outcome = std::make_shared<GkvRunOutcome>();
     ConfirmedJob* job = ConfirmedWrites::shared().start(
         u"GKV-Abrechnungslauf"_qs,
-        [billing = m_billing, ready = std::move(ready), where = QPointer<QObject>(m_view ? m_view.data() : this),
+        [billing = m_billing, ready = std::move(ready), where,
          outcome](ConfirmedJob* j) { return runGkvBilling(billing, ready, where, outcome, j); },
         OwnerGuard<QObject>(this));
     co_await job->untilEnded();
@@ -281,6 +280,8 @@ QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status)
     else if (status == u"rejected") question = u"Abrechnung wurde abgesetzt/zurückgewiesen?"_qs, icon = 0xE14B;
     else co_return;
     OwnerGuard<InvoiceGkvTabModel> self(this);
+    const ToastRef toasts(ToastService::shared());
+    const QPointer<QObject> where = m_view ? m_view.data() : this;
     const std::optional<bool> confirmed = co_await showDialogAlert(DialogAlertArgs{
         .title = question,
         .message = u"Abrechnungslauf "_qs + run.runNumber() + u" ("_qs + quoted(run.insurerName) + u", "_qs +
@@ -296,8 +297,8 @@ QCoro::Task<void> InvoiceGkvTabModel::setRunStatus(int runIndex, QString status)
     } catch (const std::exception& e) {
         debugLog(u"❌ Status des Abrechnungslaufs: "_qs + QString::fromUtf8(e.what()));
     }
+    if (!stored) toasts->logError(where, u"Status konnte nicht geändert werden."_qs);
     if (!self) co_return;
-    if (!stored) toastError(u"Status konnte nicht geändert werden."_qs);
     if (!gone()) co_await load();
     if (self) runsChanged();
 }
@@ -306,13 +307,15 @@ QCoro::Task<void> InvoiceGkvTabModel::downloadRun(int runIndex) {
     if (runIndex < 0 || runIndex >= int(m_runs.size()) || !m_billing) co_return;
     const GkvBillingRun run = m_runs[std::size_t(runIndex)];
     OwnerGuard<InvoiceGkvTabModel> self(this);
+    const ToastRef toasts(ToastService::shared());
+    const QPointer<QObject> where = m_view ? m_view.data() : this;
     try {
         const QString csv = co_await m_billing->rebuildCsv(run);
         if (!self) co_return;
         co_await saveCsv(csv, GkvBillingService::fileName(run));
     } catch (const std::exception& e) {
         debugLog(u"❌ Exportdatei speichern: "_qs + QString::fromUtf8(e.what()));
-        if (self) toastError(u"Exportdatei konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Exportdatei konnte nicht gespeichert werden."_qs);
     }
 }
 

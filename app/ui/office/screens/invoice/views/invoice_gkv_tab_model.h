@@ -79,7 +79,6 @@ Q_SIGNALS:
 
 private:
     bool gone() const { return m_attached && !m_view; }
-    void toastError(const QString& message);
     void runsChanged() {
         if (m_runsChanged) m_runsChanged();
         Q_EMIT runsEdited();

@@ -202,7 +202,7 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         }
     OwnerGuard<AddTreatmentViewModel> self(this);
     // The outcome of a write is told also when the page has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     setSaving(true);
     const QString name = m_name.text().trimmed();
@@ -217,13 +217,13 @@ QCoro::Task<bool> AddTreatmentViewModel::saveTreatment() {
         if (!s.treatment) {
             const QString key = name.toLower();
             const std::vector<Treatment> existing = co_await m_deps.treatments();
-            if (!self) co_return false;
             for (const Treatment& t : existing) {
                 if (t.therapyType.value() != s.therapyType || t.name.trimmed().toLower() != key) continue;
-                toast().logErrorUnreported(context(), u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
-                setSaving(false);
+                toasts->logErrorUnreported(where, u"Eine Behandlung mit diesem Namen existiert bereits."_qs);
+                if (self) setSaving(false);
                 co_return false;
             }
+            if (!self) co_return false;
         }
         // An edit starts from the treatment the editor opened, so only what the form changed differs.
         Treatment record = s.treatment ? *s.treatment : Treatment{};

@@ -242,7 +242,7 @@ QCoro::Task<bool> ServiceBlockEditorViewModel::saveBlock() {
     OwnerGuard<ServiceBlockEditorViewModel> self(this);
     // Once the block is stored its items follow, and the outcome is told, also when the page has gone
     // meanwhile: the calls and the toasts are taken now.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const auto officeIdOf = m_deps.getOfficeId;
     const auto addBlock = m_deps.addBlock;

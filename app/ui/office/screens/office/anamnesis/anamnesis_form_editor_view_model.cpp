@@ -254,7 +254,7 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
     if (!m_deps.getOfficeId || !m_deps.add || !m_deps.update) co_return false;
 
     OwnerGuard<AnamnesisFormEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     auto deps = m_deps;
     const std::optional<QString> defaultType = m_defaultType;
@@ -339,15 +339,15 @@ QCoro::Task<bool> AnamnesisFormEditorViewModel::saveForm() {
         debugLog(u"❌ Anamnesebogen nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
         ok = false;
     }
+    if (gone)
+        tellDeletedElsewhere(*toasts, where, u"Der Anamnesebogen"_qs);
+    else if (!ok)
+        toasts->logError(where, u"Bogen konnte nicht gespeichert werden."_qs);
     if (!self || self->isDisposed()) co_return ok;
     done(ok);
     if (ok) {
         toasts->logInfo(where, u"Anamnesebogen gespeichert."_qs);
         Q_EMIT closeRequested();
-    } else if (gone) {
-        tellDeletedElsewhere(*toasts, where, u"Der Anamnesebogen"_qs);
-    } else {
-        toasts->logError(where, u"Bogen konnte nicht gespeichert werden."_qs);
     }
     co_return ok;
 }

@@ -94,13 +94,15 @@ void AnamnesisFormImportController::setAnalysing(bool on, QByteArray picture) {
 QCoro::Task<void> AnamnesisFormImportController::pickAndAnalyse() {
     if (m_analysing || !m_deps.pickFile) co_return;
     OwnerGuard<AnamnesisFormImportController> self(this);
+    const ToastRef shown(toasts());
+    const QPointer<QObject> where = parent();
     auto pick = m_deps.pickFile;
     const std::optional<PickedDocumentFile> file = co_await pick();
-    if (!self || m_closed || !file) co_return;
-    if (!file->bytes) {
-        toasts().logError(parent(), u"Datei konnte nicht gelesen werden."_qs);
+    if (file && !file->bytes) {
+        shown->logError(where, u"Datei konnte nicht gelesen werden."_qs);
         co_return;
     }
+    if (!self || m_closed || !file) co_return;
     co_await analyseFile(file->fileName, *file->bytes);
 }
 

@@ -206,14 +206,16 @@ QCoro::Task<void> OfficeDetailViewModel::pickAndUpload(OfficePicture picture) {
     const auto& record = state().office;
     if (!record || !record->id || !canEdit()) co_return;
     OwnerGuard<OfficeDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     auto pictures = m_deps.pictures;
     bool uploaded = false;
     if (pictures) uploaded = co_await pictures->pickAndUpload(picture, *record->id);
-    if (!self || isDisposed()) co_return;
     if (!uploaded) {
-        toast().logError(context(), officePictureToast(picture, false));
+        toasts->logError(where, officePictureToast(picture, false));
         co_return;
     }
+    if (!self || isDisposed()) co_return;
     // The cached record; it may still be the one before the upload until the practice's channel
     // delivers the changed row.
     try {
@@ -229,7 +231,7 @@ QCoro::Task<void> OfficeDetailViewModel::pickAndUpload(OfficePicture picture) {
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Praxis nicht neu gelesen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (self && !isDisposed()) toast().logInfo(context(), officePictureToast(picture, true));
+    if (self && !isDisposed()) toasts->logInfo(where, officePictureToast(picture, true));
 }
 
 bool OfficeDetailViewModel::hasUnsavedChanges() const {
@@ -257,6 +259,8 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     Json update = officeDetailUpdate(texts, m_deps.federalStateOf);
     if (m_loadedTexts) update = changedColumnsOf(std::move(update), officeDetailUpdate(*m_loadedTexts, m_deps.federalStateOf));
     OwnerGuard<OfficeDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     auto saving = [this](bool on) {
         OfficeDetailState next = state();
         next.isSaving = on;
@@ -271,13 +275,13 @@ QCoro::Task<bool> OfficeDetailViewModel::saveOffice() {
     } catch (const std::exception& e) {
         debugLog(u"❌ saveOffice failed: "_qs + QString::fromUtf8(e.what()));
     }
+    if (stored)
+        toasts->logInfo(where, u"Praxis erfolgreich gespeichert."_qs);
+    else
+        toasts->logError(where, u"Fehler beim Speichern der Praxis."_qs);
     if (!self || isDisposed()) co_return stored;
     saving(false);
     if (stored) m_loadedTexts = texts;
-    if (stored)
-        toast().logInfo(context(), u"Praxis erfolgreich gespeichert."_qs);
-    else
-        toast().logError(context(), u"Fehler beim Speichern der Praxis."_qs);
     co_return stored;
 }
 

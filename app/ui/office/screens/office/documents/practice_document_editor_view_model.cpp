@@ -168,7 +168,7 @@ QCoro::Task<void> PracticeDocumentEditorViewModel::saveFlow() {
 
 QCoro::Task<bool> PracticeDocumentEditorViewModel::save() {
     OwnerGuard<PracticeDocumentEditorViewModel> self(this);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     const QString text = m_text.text().trimmed();
     if (text.isEmpty()) {

@@ -162,7 +162,7 @@ void OfficeTeamViewModel::removeDeviceById(const QString& id) {
 
 // The outcome of a device request is told also when the screen has gone meanwhile.
 QCoro::Task<void> OfficeTeamViewModel::requestDeviceSignOut(OfficeDevice device) {
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto request = m_deps.requestSignOut;
     const DeviceSignOutResult result = request ? co_await request(device) : DeviceSignOutResult{};
@@ -173,7 +173,7 @@ QCoro::Task<void> OfficeTeamViewModel::requestDeviceSignOut(OfficeDevice device)
 }
 
 QCoro::Task<void> OfficeTeamViewModel::removeDevice(OfficeDevice device) {
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto remove = m_deps.removeDevice;
     const bool removed = remove && co_await remove(device);
@@ -216,7 +216,7 @@ QCoro::Task<void> OfficeTeamViewModel::inviteUser() {
     };
     setInviting(true);
     // The form is read now; the outcome is told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto officeIdOf = m_deps.getOfficeId;
     const auto invite = m_deps.inviteAtBackend;
@@ -266,7 +266,7 @@ void OfficeTeamViewModel::deleteInvitationById(qint64 id) {
 QCoro::Task<void> OfficeTeamViewModel::deleteInvitation(qint64 id) {
     // Once the backend has deleted the row, the local copy goes and the toast is told also when the screen
     // has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto deleteAtBackend = m_deps.deleteInvitationAtBackend;
     const auto deleteLocal = m_deps.deleteLocalInvitation;

@@ -57,6 +57,8 @@ void OfficeTeamViewModel::setRolePermissionFor(const QString& role, const QStrin
 
 QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePermission permission, bool value) {
     OwnerGuard<OfficeTeamViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     if (role != UserRole::receptionist && role != UserRole::therapist) co_return;
     const Office before = *state().office;
@@ -65,20 +67,20 @@ QCoro::Task<void> OfficeTeamViewModel::setRolePermission(UserRole role, OfficePe
     setOffice(changed);
     const bool stored =
         m_deps.writeRolePermissions && co_await m_deps.writeRolePermissions(*before.id, *changed.rolePermissions);
+    if (!stored) toasts->logError(where, u"Recht konnte nicht gespeichert werden."_qs);
     if (!self || stored) co_return;
     setOffice(before);
-    toast().logError(ctx(), u"Recht konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<void> OfficeTeamViewModel::resetRolePermissions() {
-    OwnerGuard<OfficeTeamViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     if (!state().office || !state().office->id || !canManageUserRoles()) co_return;
     const bool stored = m_deps.writeRolePermissions && co_await m_deps.writeRolePermissions(*state().office->id, Json());
-    if (!self) co_return;
     if (stored)
-        toast().logInfo(ctx(), u"Rechte auf den Standard zurückgesetzt."_qs);
+        toasts->logInfo(where, u"Rechte auf den Standard zurückgesetzt."_qs);
     else
-        toast().logError(ctx(), u"Rechte konnten nicht zurückgesetzt werden."_qs);
+        toasts->logError(where, u"Rechte konnten nicht zurückgesetzt werden."_qs);
 }
 
 }  // namespace halvex

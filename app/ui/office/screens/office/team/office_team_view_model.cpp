@@ -224,7 +224,7 @@ QCoro::Task<bool> OfficeTeamViewModel::createLocalUser(QString firstName, QStrin
         co_return false;
     }
     // The outcome is told also when the screen has gone meanwhile; the PIN is asked for only while it is shown.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto create = m_deps.createLocalUser;
     std::optional<UserProfile> created;
@@ -247,7 +247,7 @@ QCoro::Task<void> OfficeTeamViewModel::setUserPin(UserProfile profile) {
     const int length = profile.userRole() == UserRole::admin ? 6 : 4;
     const QString name = profile.formattedName();
     // A stored PIN is told also when the tab has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const auto pin = co_await m_deps.promptNewPin(context, length, pinMessage(length), u"PIN für "_qs + name);
     if (!self || !pin) co_return;
     const bool stored = m_deps.setUserProfilePin && co_await m_deps.setUserProfilePin(profile, *pin);
@@ -264,7 +264,7 @@ QCoro::Task<void> OfficeTeamViewModel::setTherapistPin(Therapist therapist) {
     if (!context || !therapist.id || !m_deps.promptNewPin) co_return;
     const QString name = therapist.formattedName();
     // A stored PIN is told also when the tab has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const auto pin = co_await m_deps.promptNewPin(context, 4, pinMessage(4), u"PIN für "_qs + name);
     if (!self || !pin) co_return;
     const bool stored = m_deps.setTherapistPin && co_await m_deps.setTherapistPin(*therapist.id, *pin);
@@ -303,7 +303,7 @@ QCoro::Task<void> OfficeTeamViewModel::updateUserRole(UserProfile profile, UserR
         co_return;
     }
     if (profile.userRole() == role) co_return;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto update = m_deps.updateRole;
     const bool stored = update && co_await update(profile.id, storedText(role));
@@ -317,7 +317,7 @@ QCoro::Task<void> OfficeTeamViewModel::updateUserRole(UserProfile profile, UserR
 QCoro::Task<void> OfficeTeamViewModel::deleteUser(qint64 profileId) {
     // Once the backend has deleted the user, the local row goes and the toast is told also when the screen
     // has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = ctx();
     const auto deleteAtBackend = m_deps.deleteUserAtBackend;
     const auto deleteLocal = m_deps.deleteLocalProfile;
@@ -366,7 +366,7 @@ void OfficeTeamViewModel::removeUserImageFor(qint64 profileId) {
 
 QCoro::Task<void> OfficeTeamViewModel::reportImageChange(QCoro::Task<bool> change, bool removing) {
     // Told also when the screen has gone meanwhile.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> context = ctx();
     bool ok = false;
     try {

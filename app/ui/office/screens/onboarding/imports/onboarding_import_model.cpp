@@ -181,6 +181,8 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
     if (preview.patients.empty() || !m_deps.importPatients) co_return;
     update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
     OwnerGuard<OnboardingImportModel> self(this);
+    const ToastRef toasts(m_wizard.toast());
+    const QPointer<QObject> where = m_wizard.context();
     const OwnerGuard wizard(&m_wizard);
     std::optional<PatientImportResult> result;
     QString error;
@@ -188,6 +190,10 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
         result = co_await m_deps.importPatients(std::move(preview));
     } catch (...) {
         error = failureMessage(std::current_exception());
+    }
+    if (!result) {
+        debugLog(u"❌ Patienten-Import fehlgeschlagen: "_qs + error);
+        toasts->logError(where, u"Patienten konnten nicht importiert werden."_qs);
     }
     if (!self || !wizard || m_wizard.isDisposed()) co_return;
     if (result) {
@@ -197,12 +203,10 @@ QCoro::Task<void> OnboardingImportModel::runImportTask() {
         });
         co_return;
     }
-    debugLog(u"❌ Patienten-Import fehlgeschlagen: "_qs + error);
     update([](OnboardingState& st) {
         st.importPhase = OnboardingImportPhase::mapping;
         st.importError = u"Der Import ist fehlgeschlagen. Bitte Zuordnung prüfen und erneut versuchen."_qs;
     });
-    toastError(u"Patienten konnten nicht importiert werden."_qs);
 }
 
 void OnboardingImportModel::resetImportFile() {

@@ -275,6 +275,8 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::pres
 QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
     if (!patient.patient.id) co_return std::nullopt;
     OwnerGuard<PatientWizardViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<Prescription> holder;
     try {
         if (m_deps.office && m_deps.orphanPrescription) {
@@ -285,9 +287,8 @@ QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orph
     } catch (...) {
         holder.reset();
     }
-    if (!self) co_return std::nullopt;
     if (holder) co_return PrescriptionWithDetails{.prescription = *holder};
-    toast().logError(context(), u"Termin ohne Rezept konnte nicht vorbereitet werden."_qs);
+    toasts->logError(where, u"Termin ohne Rezept konnte nicht vorbereitet werden."_qs);
     co_return std::nullopt;
 }
 

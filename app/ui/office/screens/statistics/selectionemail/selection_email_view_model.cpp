@@ -267,7 +267,8 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
                    {"gender_label", m_args.genderText.toStdString()},
                    {"time_range_label", m_args.timeRangeText.toStdString()}}}};
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = page;
     Json answer;
     bool ok = false;
     std::optional<QString> blocked;
@@ -293,28 +294,21 @@ QCoro::Task<bool> SelectionEmailViewModel::sendNow() {
         } catch (...) {
         }
     }
-    if (!alive) co_return false;
-    page = context();
-    if (!ok) {
-        if (blocked)
-            toasts->logBlocked(page, *blocked);
+    const bool answered = ok && answer.is_object();
+    if (!ok && blocked) {
+        toasts->logBlocked(where, *blocked);
+    } else if (!answered) {
+        toasts->logError(where, sendFailedText());
+    } else {
+        const SelectionEmailOutcome outcome = selectionEmailOutcome(answer);
+        if (outcome.error)
+            toasts->logError(where, outcome.text);
         else
-            toasts->logError(page, sendFailedText());
-        setSending(false);
-        co_return false;
+            toasts->logInfo(where, outcome.text);
     }
-    if (!answer.is_object()) {
-        toasts->logError(page, sendFailedText());
-        setSending(false);
-        co_return false;
-    }
-    const SelectionEmailOutcome outcome = selectionEmailOutcome(answer);
-    if (outcome.error)
-        toasts->logError(page, outcome.text);
-    else
-        toasts->logInfo(page, outcome.text);
+    if (!alive) co_return false;
     setSending(false);
-    co_return true;
+    co_return answered;
 }
 
 void SelectionEmailViewModel::dispose() {

@@ -92,15 +92,15 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
 
 QCoro::Task<void> TherapistDetailViewModel::onEditAbsence(TherapistAbsence absence, TherapistAbsence base) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const UpdateResult result = co_await updateChecked(*m_deps.children, absence, base);
-    if (!self) co_return;
     if (result == UpdateResult::Gone)
-        tellDeletedElsewhere(toast(), context(), kAbsence);
+        tellDeletedElsewhere(*toasts, where, kAbsence);
     else if (result == UpdateResult::Updated)
-        toast().logInfo(context(), u"Abwesenheit aktualisiert."_qs);
+        toasts->logInfo(where, u"Abwesenheit aktualisiert."_qs);
     else
-        toast().logError(context(), u"Abwesenheit konnte nicht aktualisiert werden."_qs);
+        toasts->logError(where, u"Abwesenheit konnte nicht aktualisiert werden."_qs);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::onEditAbsenceFrom(qint64 id, AbsenceFields edited, AbsenceFields opened) {
@@ -121,17 +121,18 @@ QCoro::Task<void> TherapistDetailViewModel::onEditAbsenceFrom(qint64 id, Absence
 QCoro::Task<void> TherapistDetailViewModel::onDeleteAbsence(TherapistAbsence absence) {
     if (!mayChangeAbsence(absence) || !m_deps.children) co_return;
     OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.children->delete_<TherapistAbsence>(*absence.id);
-    if (!self) co_return;
     if (!ok) {
-        toast().logError(context(), u"Abwesenheit konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Abwesenheit konnte nicht gelöscht werden."_qs);
         co_return;
     }
     // The right is read again now: it may have changed while the write ran.
     if (!absence.isRequested())
-        toast().logInfo(context(), u"Abwesenheit gelöscht."_qs);
-    else
-        toast().logInfo(context(), canModerateAbsences() ? u"Antrag abgelehnt."_qs : u"Antrag zurückgezogen."_qs);
+        toasts->logInfo(where, u"Abwesenheit gelöscht."_qs);
+    else if (self)
+        toasts->logInfo(where, canModerateAbsences() ? u"Antrag abgelehnt."_qs : u"Antrag zurückgezogen."_qs);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::onApproveAbsence(TherapistAbsence absence) {

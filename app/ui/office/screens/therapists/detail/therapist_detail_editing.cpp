@@ -56,6 +56,8 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
     m_saving = true;
     notify();
     OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool failed = false;
     try {
         if (record())
@@ -66,8 +68,8 @@ QCoro::Task<void> TherapistDetailViewModel::saveTherapist() {
         debugLog(u"❌ Therapeut speichern: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
+    if (failed) toasts->logError(where, u"Speichern fehlgeschlagen. Bitte erneut versuchen."_qs);
     if (!self) co_return;
-    if (failed) toast().logError(context(), u"Speichern fehlgeschlagen. Bitte erneut versuchen."_qs);
     m_saving = false;
     notify();
 }
@@ -76,6 +78,8 @@ QCoro::Task<void> TherapistDetailViewModel::saveNewTherapist(QString first, QStr
                                                              std::optional<qint64> vacation) {
     if (!m_deps.office || !m_deps.entities) throw std::runtime_error("no sync services");
     OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 officeId = co_await m_deps.office->getOfficeId();
     if (!self) co_return;
     Therapist t;
@@ -92,16 +96,16 @@ QCoro::Task<void> TherapistDetailViewModel::saveNewTherapist(QString first, QStr
     t.active = true;
     t.deleted = false;
     const std::optional<Therapist> stored = co_await m_deps.entities->add(t);
-    if (!self) co_return;
     if (!stored || !stored->id) {
-        toast().logError(context(), u"Therapeut konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Therapeut konnte nicht gespeichert werden."_qs);
         co_return;
     }
+    if (!self) co_return;
     TherapistDetailState next = state();
     next.therapist = TherapistWithDetails{.therapist = *stored};
     next.editMode = false;
     announce(std::move(next));
-    toast().logInfo(context(), u"Therapeut gespeichert: "_qs + first + u' ' + last);
+    toasts->logInfo(where, u"Therapeut gespeichert: "_qs + first + u' ' + last);
     listenForTherapist(*stored->id);
 }
 
@@ -109,6 +113,8 @@ QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first,
                                                                   std::optional<qint64> vacation) {
     if (!m_deps.entities) throw std::runtime_error("no sync services");
     OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     // The fields the user left follow the stored record while the form is open (refillUntouched), so
     // only what was typed differs from it; roles and blocks are written as they are ticked.
     const Therapist base = *record();
@@ -121,19 +127,19 @@ QCoro::Task<void> TherapistDetailViewModel::updateLoadedTherapist(QString first,
         .gender = state().gender ? std::optional<QString>(enumName(*state().gender)) : std::nullopt,
     });
     const UpdateResult result = co_await updateChecked(*m_deps.entities, changed, base);
-    if (!self) co_return;
     if (result == UpdateResult::Gone) {
-        tellDeletedElsewhere(toast(), context(), u"Der Therapeut"_qs);
+        tellDeletedElsewhere(*toasts, where, u"Der Therapeut"_qs);
         co_return;
     }
     if (result != UpdateResult::Updated) {
-        toast().logError(context(), u"Therapeut konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Therapeut konnte nicht gespeichert werden."_qs);
         co_return;
     }
+    if (!self) co_return;
     TherapistDetailState next = state();
     next.editMode = false;
     announce(std::move(next));
-    toast().logInfo(context(), u"Therapeut aktualisiert: "_qs + first + u' ' + last);
+    toasts->logInfo(where, u"Therapeut aktualisiert: "_qs + first + u' ' + last);
 }
 
 // ---- Single columns
@@ -182,7 +188,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleRole(TherapistRole role, bool 
     if (!id) co_return;
     m_roleTicks->tick(role, selected);
     UniversalEntityService* entities = m_deps.entities;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     ConfirmedJob* job = sendTicks(
         m_roleTicks,
@@ -211,7 +217,7 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
     if (!id) co_return;
     m_blockTicks->tick(serviceBlockId, selected);
     UniversalEntityService* entities = m_deps.entities;
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     ConfirmedJob* job = sendTicks(
         m_blockTicks,
@@ -231,7 +237,8 @@ QCoro::Task<void> TherapistDetailViewModel::toggleServiceBlock(qint64 serviceBlo
 QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatment, bool selected) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !treatment.id || !canManageThisTherapist() || !m_deps.links) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool ok = true;
     try {
         if (selected)
@@ -242,12 +249,11 @@ QCoro::Task<void> TherapistDetailViewModel::onTreatmentToggle(Treatment treatmen
         debugLog(u"❌ Behandlung zuweisen: "_qs + QString::fromUtf8(e.what()));
         ok = false;
     }
-    if (!self) co_return;
     if (!ok)
-        toast().logError(context(), u"Behandlung konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Behandlung konnte nicht gespeichert werden."_qs);
     else
-        toast().logInfo(
-            context(),
+        toasts->logInfo(
+            where,
             (selected ? u"Behandlung zugewiesen: "_qs : u"Behandlungs-Zuweisung aufgehoben: "_qs) + treatment.name);
 }
 
@@ -255,13 +261,13 @@ QCoro::Task<void> TherapistDetailViewModel::updateColor(QColor color) {
     const std::optional<qint64> id = state().therapistId();
     const std::optional<int> index = paletteIndexOf(color);
     if (!id || !m_isAdmin || !index || !m_deps.therapists) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.therapists->updateTherapistColor(*id, *index);
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), u"Farbe geändert."_qs);
+        toasts->logInfo(where, u"Farbe geändert."_qs);
     else
-        toast().logError(context(), u"Farbe konnte nicht geändert werden."_qs);
+        toasts->logError(where, u"Farbe konnte nicht geändert werden."_qs);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::toggleActive() {
@@ -278,28 +284,29 @@ QCoro::Task<void> TherapistDetailViewModel::setTherapistPin() {
     const qint64 id = *t->id;
     const QString name = t->formattedName();
     OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const std::optional<QString> pin = co_await m_deps.promptNewPin(
         u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs,
         u"PIN für "_qs + name);
     if (!self || isDisposed() || !pin) co_return;
     const bool ok = co_await m_deps.appLock->setTherapistPin(id, *pin);
-    if (!self || isDisposed()) co_return;
     if (ok)
-        toast().logInfo(context(), u"PIN für "_qs + name + u" gespeichert."_qs);
+        toasts->logInfo(where, u"PIN für "_qs + name + u" gespeichert."_qs);
     else
-        toast().logError(context(), u"PIN konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"PIN konnte nicht gespeichert werden."_qs);
 }
 
 QCoro::Task<bool> TherapistDetailViewModel::deleteTherapist() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !m_isAdmin || !m_deps.entities) co_return false;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.entities->delete_<Therapist>(*id);
-    if (!self) co_return ok;
     if (ok)
-        toast().logInfo(context(), u"Therapeut gelöscht."_qs);
+        toasts->logInfo(where, u"Therapeut gelöscht."_qs);
     else
-        toast().logError(context(), u"Therapeut konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Therapeut konnte nicht gelöscht werden."_qs);
     co_return ok;
 }
 
@@ -309,13 +316,13 @@ QCoro::Task<void> TherapistDetailViewModel::imageOperation(std::function<QCoro::
                                                            QString failed) {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canEditImage() || !m_deps.therapists) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await run(*id);
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), done);
+        toasts->logInfo(where, done);
     else
-        toast().logError(context(), failed);
+        toasts->logError(where, failed);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::removeImage() {
@@ -352,26 +359,26 @@ QString TherapistDetailViewModel::newCalendarFeedToken() {
 QCoro::Task<void> TherapistDetailViewModel::generateCalendarFeedToken() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok =
         co_await writeTherapistFields(*id, Json{{"calendar_feed_token", newCalendarFeedToken().toStdString()}});
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), u"Kalender-Feed-Link erstellt."_qs);
+        toasts->logInfo(where, u"Kalender-Feed-Link erstellt."_qs);
     else
-        toast().logError(context(), u"Feed-Link konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Feed-Link konnte nicht erstellt werden."_qs);
 }
 
 QCoro::Task<void> TherapistDetailViewModel::disableCalendarFeed() {
     const std::optional<qint64> id = state().therapistId();
     if (!id || !canSeePersonalSections()) co_return;
-    OwnerGuard<TherapistDetailViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await writeTherapistFields(*id, Json{{"calendar_feed_token", nullptr}});
-    if (!self) co_return;
     if (ok)
-        toast().logInfo(context(), u"Kalender-Feed deaktiviert."_qs);
+        toasts->logInfo(where, u"Kalender-Feed deaktiviert."_qs);
     else
-        toast().logError(context(), u"Kalender-Feed konnte nicht deaktiviert werden."_qs);
+        toasts->logError(where, u"Kalender-Feed konnte nicht deaktiviert werden."_qs);
 }
 
 // ---- QML entry points

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "data/database/daos/therapist_absence_dao.h"
 #include "data/database/daos/therapist_dao.h"
+#include "data/services/backend/backend_exception.h"
 #include "data/services/app_lock/app_lock_service_impl.h"
 #include "data/services/app_lock/unlock_pin_service.h"
 #include "data/services/holiday/holiday_service.h"
@@ -866,6 +867,40 @@ TEST(TherapistDetailITest, TicksQueuedBehindARunningWriteAreAllWrittenWhenThePag
         }
     }
     EXPECT_EQ(waitCount, 3);
+}
+
+// The deletion's write is held, the page goes there (view model deleted, memory reused, view gone), and the
+// backend is not reached: the failure is told in the shell, with no page, and the therapist stays.
+TEST(TherapistDetailITest, ADeletionThatFailsAfterItsPageWentIsToldInTheShell) {
+    const Practice practice = createPractice(u"Praxis Gescheitert"_qs);
+    Device d(practice.adminEmail);
+    const qint64 id = addTherapist(practice, u"Anna"_qs, u"Berg"_qs);
+    await(d.sync.entities.loadTable(u"therapist"_qs));
+    HeldWaits waits(1);
+    d.client->setSendInterceptor([&waits](const HttpRequest& r) -> QCoro::Task<void> {
+        if (r.method != "PATCH" || r.path != u"/rest/v1/therapist"_qs) co_return;
+        co_await waits.pass();
+        throw BackendException::network(u"offline"_qs);
+    });
+    ToldWhere overlay;
+    ToastServiceImpl toasts(&overlay, nullptr);
+    ToastService::setShared(&toasts);
+    auto vm = d.open(id);
+    auto view = std::make_unique<QObject>();
+    vm->attachContext(view.get());
+    ASSERT_TRUE(shows(*vm, [](const TherapistWithDetails&) { return true; }));
+
+    QCoro::Task<bool> deleting = vm->deleteTherapist();
+    ASSERT_TRUE(waits.closeAtHeldWait(deleting, vm, view));
+    EXPECT_FALSE(await(std::move(deleting)));
+    d.client->setSendInterceptor({});
+    ToastService::setShared(nullptr);
+
+    EXPECT_FALSE(readRow("therapist", id)["deleted"].get<bool>());
+    ASSERT_EQ(overlay.told.size(), 1u);
+    EXPECT_EQ(overlay.told[0].context, nullptr);
+    EXPECT_EQ(overlay.told[0].role, ToastRole::Error);
+    EXPECT_EQ(overlay.told[0].title, u"Therapeut konnte nicht gelöscht werden."_qs);
 }
 
 // Phone and e-mail both empty at the start: each desk fills one, the other's field stays untouched (an

@@ -180,6 +180,8 @@ void WaitlistEntryViewModel::update(const std::function<void(WaitlistEntryState&
 
 QCoro::Task<void> WaitlistEntryViewModel::load() {
     OwnerGuard<WaitlistEntryViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const auto entryId = m_entryId;
     const auto routePatientId = m_routePatientId;
@@ -235,8 +237,8 @@ QCoro::Task<void> WaitlistEntryViewModel::load() {
     } catch (const std::exception&) {
         failed = true;
     }
+    if (failed) toasts->logError(where, u"Laden fehlgeschlagen."_qs);
     if (!self) co_return;
-    if (failed) toast().logError(context(), u"Laden fehlgeschlagen."_qs);
     rememberInitialValues();
     update([&](WaitlistEntryState& s) {
         s.loadFailed = failed;
@@ -296,6 +298,8 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
     m_saveRunning = true;
     update([](WaitlistEntryState& s) { s.saving = true; });
     OwnerGuard<WaitlistEntryViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const WaitlistEntryState values = state();
     const QString availabilityText = m_availability.text().trimmed();
@@ -347,20 +351,20 @@ QCoro::Task<bool> WaitlistEntryViewModel::save() {
         ok = result == UpdateResult::Updated;
         gone = result == UpdateResult::Gone;
     }
-    if (!self) co_return ok;
     if (gone)
-        tellDeletedElsewhere(toast(), context(), u"Der Warteeintrag"_qs);
+        tellDeletedElsewhere(*toasts, where, u"Der Warteeintrag"_qs);
     else if (ok)
-        toast().logInfo(context(), loaded ? u"Gespeichert."_qs : u"Warteeintrag erstellt."_qs);
+        toasts->logInfo(where, loaded ? u"Gespeichert."_qs : u"Warteeintrag erstellt."_qs);
     else
-        toast().logError(context(), u"Speichern fehlgeschlagen."_qs);
+        toasts->logError(where, u"Speichern fehlgeschlagen."_qs);
     co_return ok;
 }
 
 QCoro::Task<bool> WaitlistEntryViewModel::deleteEntry() {
     const std::optional<WaitlistEntry> loaded = state().entry;
     if (!loaded || !loaded->id) co_return false;
-    OwnerGuard<WaitlistEntryViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Dependencies deps = m_deps;
     const bool deleted = deps.softDelete ? co_await deps.softDelete(*loaded->id) : false;
     if (deleted && deps.removeLocal) {
@@ -370,11 +374,10 @@ QCoro::Task<bool> WaitlistEntryViewModel::deleteEntry() {
             // The row stays marked deleted and is not listed.
         }
     }
-    if (!self) co_return deleted;
     if (deleted)
-        toast().logInfo(context(), u"Warteeintrag gelöscht."_qs);
+        toasts->logInfo(where, u"Warteeintrag gelöscht."_qs);
     else
-        toast().logError(context(), u"Warteeintrag konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Warteeintrag konnte nicht gelöscht werden."_qs);
     co_return deleted;
 }
 

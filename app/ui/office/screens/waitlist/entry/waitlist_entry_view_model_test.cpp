@@ -1,9 +1,10 @@
 // The waitlist entry editor: the load order and what each step fills in, the length options and the
 // fixed length, unsaved changes, saving a new and an existing entry (only the edited columns), the
-// refusals, and deleting.
+// refusals, deleting, and a failed write told after its page went.
 #include "ui/office/screens/waitlist/entry/waitlist_entry_view_model.h"
 
 #include "core/clock.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/test_util.h"
 
@@ -66,6 +67,8 @@ struct EditorFixture : ::testing::Test {
     std::vector<qint64> softDeleted, removedLocally;
     QStringList logged;
     bool writesSucceed = true;
+    std::optional<UpdateResult> updateAnswer;  // instead of Updated/Failed by writesSucceed
+    test::HeldWaits* held = nullptr;           // every write passes it first
     std::optional<Stream<bool>> saveGate;
 
     EditorFixture() {
@@ -111,20 +114,23 @@ struct EditorFixture : ::testing::Test {
         });
         d.add = [this](WaitlistEntry e) -> QCoro::Task<std::optional<WaitlistEntry>> {
             if (saveGate) co_await saveGate->first();
+            if (held) co_await held->pass();
             added.push_back(e);
             if (!writesSucceed) co_return std::nullopt;
             e.id = 41;
             co_return e;
         };
         d.updateFields = [this](qint64 id, Json fields) -> QCoro::Task<UpdateResult> {
+            if (held) co_await held->pass();
             updates.emplace_back(id, fields);
-            co_return writesSucceed ? UpdateResult::Updated : UpdateResult::Failed;
+            co_return updateAnswer.value_or(writesSucceed ? UpdateResult::Updated : UpdateResult::Failed);
         };
         d.storeLocal = [this](WaitlistEntry e) -> QCoro::Task<void> {
             storedLocally.push_back(e);
             co_return;
         };
         d.softDelete = [this](qint64 id) -> QCoro::Task<bool> {
+            if (held) co_await held->pass();
             softDeleted.push_back(id);
             co_return bool(writesSucceed);
         };
@@ -292,6 +298,39 @@ TEST_F(EditorFixture, DeletingRemovesTheLocalRow) {
     EXPECT_FALSE(await(vm->deleteEntry()));
     EXPECT_EQ(removedLocally.size(), 1u);
     EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Warteeintrag konnte nicht gelöscht werden."_qs});
+}
+
+// The page goes (view model deleted, its memory reused) while the write runs, and the write fails: the
+// failure is told all the same; the toast service shows it in the shell, as its page is gone.
+TEST_F(EditorFixture, AWriteThatFailsAfterItsPageWentIsTold) {
+    struct Case {
+        const char* name;
+        std::optional<qint64> entry, patient;
+        std::optional<UpdateResult> answer;
+        bool deleting;
+        test::RecordedToast told;
+    };
+    const Case cases[] = {
+        {"delete", 40, std::nullopt, std::nullopt, true, {u"error"_qs, u"Warteeintrag konnte nicht gelöscht werden."_qs}},
+        {"new entry", std::nullopt, 1, std::nullopt, false, {u"error"_qs, u"Speichern fehlgeschlagen."_qs}},
+        {"changed entry", 40, std::nullopt, UpdateResult::Failed, false, {u"error"_qs, u"Speichern fehlgeschlagen."_qs}},
+        {"entry deleted elsewhere", 40, std::nullopt, UpdateResult::Gone, false,
+         {u"blocked"_qs, u"Der Warteeintrag wurde inzwischen gelöscht."_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writesSucceed = false;
+        updateAnswer = c.answer;
+        auto vm = open(c.entry, c.patient);
+        toasts.shown.clear();
+        test::HeldWaits waits(1);
+        held = &waits;
+        QCoro::Task<bool> writing = c.deleting ? vm->deleteEntry() : vm->save();
+        ASSERT_TRUE(waits.closeAtHeldWait(writing, vm));
+        EXPECT_FALSE(await(std::move(writing)));
+        held = nullptr;
+        EXPECT_EQ(toasts.shown, std::vector<test::RecordedToast>{c.told});
+    }
 }
 
 }  // namespace

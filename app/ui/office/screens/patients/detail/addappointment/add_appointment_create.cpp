@@ -161,18 +161,19 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     } endRun{self};
     const auto alive = [&] { return self && !self->isDisposed(); };
     const Dependencies deps = m_deps;
-    ToastService& toasts = toast();
+    const ToastRef toasts(toast());
+    const QPointer<QObject> shown = context();
 
     const std::optional<QString> block =
         deps.permissions ? deps.permissions->appointmentTimeChangeBlock(kCreateAction)
                          : std::optional<QString>(kCreateAction + u" — dafür fehlt dieser Rolle das Recht."_qs);
     if (block) {
-        toasts.logBlocked(context(), *block);
+        toasts->logBlocked(context(), *block);
         co_return false;
     }
     const std::optional<Patient> patient = state().selectedPatient();
     if (!patient || !patient->id) {
-        toasts.logError(context(), u"Erstellen der Termine fehlgeschlagen."_qs);
+        toasts->logError(context(), u"Erstellen der Termine fehlgeschlagen."_qs);
         co_return false;
     }
     // A range confirmed twice is one appointment.
@@ -181,18 +182,18 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         if (std::none_of(slots.begin(), slots.end(), [&](const FinderSlot& o) { return o.range == s.range; }))
             slots.push_back(s);
     if (slots.empty()) {
-        toasts.logErrorUnreported(context(), u"Keine Termine ausgewählt."_qs);
+        toasts->logErrorUnreported(context(), u"Keine Termine ausgewählt."_qs);
         co_return false;
     }
     const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);
-    if (!alive()) co_return false;
     if (collision) {
         const DateTimeRange& r = collision->range;
-        toasts.logBlocked(context(), r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
+        toasts->logBlocked(shown, r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
                                          u"–"_qs + hhmm(r.end) + u" ist bei "_qs + collision->therapist.formattedName() +
                                          u" schon belegt. Bitte einen anderen Zeitraum wählen."_qs);
         co_return false;
     }
+    if (!alive()) co_return false;
 
     const qint64 patientId = *patient->id;
     const std::optional<Therapist> firstTherapist = state().selectedTherapist();
@@ -261,8 +262,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     if (failure) {
         const QString text = describe(failure);
         debugLog(u"❌ createAppointments failed: "_qs + text);
-        if (alive())
-            toasts.logError(context(), text.contains(u"Overlapping")
+        toasts->logError(shown, text.contains(u"Overlapping")
                                            ? u"Termine konnten nicht erstellt werden — mindestens ein Zeitraum ist beim "
                                              u"Therapeuten bereits belegt."_qs
                                            : u"Termine konnten nicht erstellt werden."_qs);
@@ -298,7 +298,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         }
         if (linkError) {
             debugLog(u"❌ createAppointments: treatment links failed: "_qs + describe(linkError));
-            toasts.logError(where(), u"Termine erstellt, aber die Behandlungen konnten nicht verknüpft werden."_qs);
+            toasts->logError(where(), u"Termine erstellt, aber die Behandlungen konnten nicht verknüpft werden."_qs);
         }
     }
 
@@ -322,7 +322,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     }
 
     if (deps.tracking) deps.tracking->trackAppointmentCreated(int(rows.size()));
-    toasts.logInfo(where(), QString::number(rows.size()) + (rows.size() == 1 ? u" Termin"_qs : u" Termine"_qs) +
+    toasts->logInfo(where(), QString::number(rows.size()) + (rows.size() == 1 ? u" Termin"_qs : u" Termine"_qs) +
                                 u" erstellt."_qs);
 
     if (usage) {
@@ -333,7 +333,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         qint64 count = 0;
         for (std::size_t i = 0; i < slots.size(); ++i)
             if (!hasPrescription(slots[i]) && rows[i].start.toLocal().date().year() == year) ++count;
-        if (const auto warning = smallBusinessWarningMessage(price * count, *usage)) toasts.logWarning(where(), *warning);
+        if (const auto warning = smallBusinessWarningMessage(price * count, *usage)) toasts->logWarning(where(), *warning);
     }
 
     if (waitlistEntry) {
@@ -352,12 +352,12 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
             error = std::current_exception();
         }
         if (error) debugLog(u"⚠️ createAppointments: waitlist entry not deleted: "_qs + describe(error));
-        if (deleted) toasts.logInfo(where(), u"Warteeintrag gelöscht."_qs);
+        if (deleted) toasts->logInfo(where(), u"Warteeintrag gelöscht."_qs);
     }
 
     const bool messaging = deps.messagingEnabled ? deps.messagingEnabled() : true;
     if (messaging && !patient->email.value_or(QString()).trimmed().isEmpty()) {
-        auto mail = [](OwnerGuard<AddAppointmentViewModel> vm, qint64 id, ToastService* toasts,
+        auto mail = [](OwnerGuard<AddAppointmentViewModel> vm, qint64 id, ToastRef toasts,
                        std::function<QObject*()> root) -> QCoro::Task<void> {
             if (!vm) co_return;
             const NewAppointmentsMail mail = co_await vm->sendNewAppointmentsMail(id);
@@ -366,14 +366,14 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
             else if (mail == NewAppointmentsMail::held)
                 toasts->logInfo(root ? root() : nullptr, u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs);
         };
-        auto t = mail(self, patientId, &toasts, deps.rootContext);
+        auto t = mail(self, patientId, toasts, deps.rootContext);
     }
     co_return true;
 }
 
 QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patientId) {
     BackendClient* backend = m_deps.backend;
-    ToastService& toasts = toast();
+    const ToastRef toasts(toast());
     const std::function<QObject*()> root = m_deps.rootContext;
     Json body;
     std::exception_ptr error;
@@ -385,7 +385,7 @@ QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMai
     }
     if (error) {
         debugLog(u"❌ send_new_appointments_email failed: "_qs + describe(error));
-        toasts.logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
+        toasts->logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
         co_return NewAppointmentsMail::none;
     }
     if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) {
@@ -403,6 +403,8 @@ QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMai
 QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     if (!m_waitlistEntryId) co_return false;
     OwnerGuard<AddAppointmentViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *m_waitlistEntryId;
     const Dependencies deps = m_deps;
     bool deleted = false;
@@ -412,11 +414,11 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
         debugLog(u"⚠️ Warteeintrag nicht gelöscht: "_qs + QString::fromUtf8(e.what()));
         deleted = false;
     }
-    if (!self || self->isDisposed()) co_return deleted;
     if (!deleted) {
-        toast().logError(context(), u"Warteeintrag konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Warteeintrag konnte nicht gelöscht werden."_qs);
         co_return false;
     }
+    if (!self || self->isDisposed()) co_return deleted;
     if (deps.database) {
         try {
             co_await deps.database->waitlistEntryDao().deleteById(id);
@@ -427,7 +429,7 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
     }
     m_waitlistEntryId.reset();
     setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}, .suggestions = std::vector<DateTimeRange>{}}));
-    toast().logInfo(context(), u"Warteeintrag gelöscht."_qs);
+    toasts->logInfo(where, u"Warteeintrag gelöscht."_qs);
     co_return true;
 }
 

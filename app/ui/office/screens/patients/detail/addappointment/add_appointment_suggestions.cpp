@@ -504,6 +504,8 @@ void AddAppointmentViewModel::startSubmitAvailability() { auto t = submitAvailab
 
 QCoro::Task<void> AddAppointmentViewModel::submitAvailability() {
     OwnerGuard<AddAppointmentViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const auto alive = [&] { return self && !self->isDisposed(); };
     m_typingTimer.cancel();
     const QString text = m_availability->text();
@@ -523,6 +525,7 @@ QCoro::Task<void> AddAppointmentViewModel::submitAvailability() {
             saved = false;
         }
     }
+    if (!saved) toasts->logError(where, u"Fehler beim Aktualisieren der Verfügbarkeit. Bitte versuche es erneut."_qs);
     if (!alive()) co_return;
     if (saved) {
         if (deps.database) {
@@ -543,8 +546,6 @@ QCoro::Task<void> AddAppointmentViewModel::submitAvailability() {
             p.availability = text;
             setState(state().copyWith({.selectedPatient = p}));
         }
-    } else {
-        toast().logError(context(), u"Fehler beim Aktualisieren der Verfügbarkeit. Bitte versuche es erneut."_qs);
     }
 
     std::optional<std::vector<DateTimeRange>> parsed;

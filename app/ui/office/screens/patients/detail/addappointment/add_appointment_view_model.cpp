@@ -55,6 +55,15 @@ std::vector<T> toVector(std::span<const T> s) {
 
 bool earlier(const TimeOfDay& a, const TimeOfDay& b) { return a.hour != b.hour ? a.hour < b.hour : a.minute < b.minute; }
 
+// A therapist's absences, working hours and shifts, read one after another.
+QCoro::Task<TherapistSchedule> readTherapistSchedule(UniversalOneToManyService* children, qint64 id) {
+    TherapistSchedule s;
+    s.absences = co_await children->getAllForParent<TherapistAbsence>(id);
+    s.workingHours = co_await children->getAllForParent<TherapistWorkingHour>(id);
+    s.shifts = co_await children->getAllForParent<TherapistShift>(id);
+    co_return s;
+}
+
 }  // namespace
 
 AddAppointmentViewModel::Arguments AddAppointmentViewModel::Arguments::fromRoute(const AddAppointmentFinderRouteArgs& r) {
@@ -140,13 +149,7 @@ AddAppointmentViewModel::Dependencies AddAppointmentViewModel::registryDependenc
             auto first = co_await children->observe<TherapistMeeting>().first();
             co_return first ? std::move(*first) : std::vector<TherapistMeeting>{};
         };
-        d.therapistSchedule = [children](qint64 id) -> QCoro::Task<TherapistSchedule> {
-            TherapistSchedule s;
-            s.absences = co_await children->getAllForParent<TherapistAbsence>(id);
-            s.workingHours = co_await children->getAllForParent<TherapistWorkingHour>(id);
-            s.shifts = co_await children->getAllForParent<TherapistShift>(id);
-            co_return s;
-        };
+        d.therapistSchedule = [children](qint64 id) { return readTherapistSchedule(children, id); };
     }
     if (registry.isReady<AppointmentSuggestionsService>())
         d.availabilityParser = &registry.get<AppointmentSuggestionsService>();

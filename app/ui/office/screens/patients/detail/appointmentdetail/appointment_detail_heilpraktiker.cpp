@@ -157,6 +157,8 @@ QCoro::Task<void> AppointmentDetailViewModel::runHeilpraktikerEdit(std::shared_p
 QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared_ptr<HeilpraktikerEdit> edit) {
     using Kind = HeilpraktikerEdit::Kind;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool adding = edit->kind == Kind::addBlocks;
     // The list as the page shows it: what the person acted on.
     std::vector<ServiceBlockItemDraft> list;
@@ -198,33 +200,33 @@ QCoro::Task<bool> AppointmentDetailViewModel::applyHeilpraktikerEdit(std::shared
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive) co_return false;
     if (failure) {
         if (adding) {
             debugLog(u"❌ addServiceBlocksToAppointment failed: "_qs + exceptionText(failure));
-            toast().logError(context(), u"Block konnte nicht übernommen werden."_qs);
+            toasts->logError(where, u"Block konnte nicht übernommen werden."_qs);
         } else {
             debugLog(u"❌ _persistHeilpraktikerItems failed: "_qs + exceptionText(failure));
-            toast().logError(context(), kSaveFailed);
+            toasts->logError(where, kSaveFailed);
         }
         co_return true;
     }
+    if (!alive) co_return false;
     if (adding && !appended) {
-        toast().logInfo(context(), u"Keine neuen Positionen übernommen."_qs);
+        toasts->logInfo(where, u"Keine neuen Positionen übernommen."_qs);
         co_return true;
     }
     announce(state().copyWith({.heilpraktikerItems = list}));
     const UpdateResult stored = co_await persistHeilpraktikerItems(std::move(list));
-    if (!alive) co_return false;
     if (stored == UpdateResult::Gone) {
-        tellDeletedElsewhere(toast(), context(), u"Der Termin"_qs);
+        tellDeletedElsewhere(*toasts, where, u"Der Termin"_qs);
         co_return true;
     }
     if (stored == UpdateResult::Changed)
         // Not applied again over the other desk's change: told, and the table shows what is stored.
-        toast().logBlocked(context(), u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs);
+        toasts->logBlocked(where, u"Die Leistungen wurden inzwischen geändert. Deine Änderung wurde nicht gespeichert."_qs);
     else if (stored != UpdateResult::Updated)
-        toast().logError(context(), kSaveFailed);
+        toasts->logError(where, kSaveFailed);
+    if (!alive) co_return false;
     // The table shows what is stored (another desk's items among them), with the ids of new items, so
     // that the next edit starts from it.
     co_return co_await showStoredHeilpraktikerItems();

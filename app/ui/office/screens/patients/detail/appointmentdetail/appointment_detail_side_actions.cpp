@@ -144,11 +144,12 @@ QCoro::Task<void> AppointmentDetailViewModel::uploadPatientImageFromGallery() {
     } else if (const std::optional<PickedImage> image = co_await pickImageFile()) {
         picked = PickedImageFile{.bytes = image->bytes};
     }
-    if (!picked || !alive) co_return;
+    if (!picked) co_return;
     if (!picked->bytes || picked->bytes->isEmpty()) {
         out.error(u"Datei konnte nicht gelesen werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     co_await uploadPatientImageFromBytes(*picked->bytes);
 }
 

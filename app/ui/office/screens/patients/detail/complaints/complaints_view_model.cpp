@@ -83,21 +83,21 @@ ComplaintsViewModel::ComplaintsViewModel(qint64 patientId, Dependencies deps, QO
 
 QCoro::Task<void> ComplaintsViewModel::toggleCompleted(Complaint complaint) {
     if (!complaint.id || !m_deps.complaints) co_return;
-    OwnerGuard<ComplaintsViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool completed = !complaint.isCompleted;
     const bool ok = co_await m_deps.complaints->markCompleted(*complaint.id, completed);
-    if (!self || isDisposed()) co_return;
-    if (!ok) toast().logError(context(), u"Beschwerde konnte nicht aktualisiert werden."_qs);
-    else toast().logInfo(context(), completed ? u"Beschwerde abgeschlossen."_qs : u"Beschwerde wieder aktiviert."_qs);
+    if (!ok) toasts->logError(where, u"Beschwerde konnte nicht aktualisiert werden."_qs);
+    else toasts->logInfo(where, completed ? u"Beschwerde abgeschlossen."_qs : u"Beschwerde wieder aktiviert."_qs);
 }
 
 QCoro::Task<void> ComplaintsViewModel::deleteComplaint(Complaint complaint) {
     if (!complaint.id || !m_deps.complaints) co_return;
-    OwnerGuard<ComplaintsViewModel> self(this);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.complaints->softDelete(*complaint.id);
-    if (!self || isDisposed()) co_return;
-    if (!ok) toast().logError(context(), u"Beschwerde konnte nicht gelöscht werden."_qs);
-    else toast().logInfo(context(), u"Beschwerde gelöscht."_qs);
+    if (!ok) toasts->logError(where, u"Beschwerde konnte nicht gelöscht werden."_qs);
+    else toasts->logInfo(where, u"Beschwerde gelöscht."_qs);
 }
 
 // ---- ComplaintsPage

@@ -81,6 +81,8 @@ QCoro::Task<void> CreateComplaintViewModel::save() {
         setState(std::move(next));
     }
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<Complaint> saved;
     bool failed = false;
     try {
@@ -95,15 +97,15 @@ QCoro::Task<void> CreateComplaintViewModel::save() {
         debugLog(u"❌ Beschwerde nicht gespeichert: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
+    if (failed || !saved) toasts->logError(where, u"Speichern fehlgeschlagen."_qs);
     if (!alive) co_return;
     if (failed || !saved) {
-        toast().logError(context(), u"Speichern fehlgeschlagen."_qs);
         CreateComplaintState next = state();
         next.isSaving = false;
         setState(std::move(next));
         co_return;
     }
-    toast().logInfo(context(), u"Beschwerde gespeichert."_qs);
+    toasts->logInfo(where, u"Beschwerde gespeichert."_qs);
     if (context()) Q_EMIT closeRequested();
 }
 

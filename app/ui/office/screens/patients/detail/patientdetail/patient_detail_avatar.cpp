@@ -12,6 +12,8 @@ QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
     const auto id = state().patientId();
     if (!id) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<QByteArray> bytes;
     if (m_deps.pickImage) {
         bytes = co_await m_deps.pickImage();
@@ -19,11 +21,12 @@ QCoro::Task<void> PatientDetailViewModel::pickAndUploadAvatarFromGallery() {
         const auto picked = co_await pickImageFile();
         if (picked) bytes = picked->bytes;
     }
-    if (!alive || !bytes) co_return;
+    if (!bytes) co_return;
     if (bytes->isEmpty()) {
-        toast().logError(context(), u"Datei konnte nicht gelesen werden."_qs);
+        toasts->logError(where, u"Datei konnte nicht gelesen werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     co_await uploadAvatarBytes(*id, *bytes);
 }
 
@@ -35,16 +38,18 @@ QCoro::Task<void> PatientDetailViewModel::uploadAvatarFromBytes(QByteArray bytes
 
 QCoro::Task<void> PatientDetailViewModel::uploadAvatarBytes(qint64 patientId, QByteArray bytes) {
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<QString> address;
     if (m_deps.patients) address = co_await m_deps.patients->uploadAvatar(bytes, patientId);
-    if (!alive) co_return;
     if (!address) {
-        toast().logError(context(), u"Profilbild konnte nicht hochgeladen werden."_qs);
+        toasts->logError(where, u"Profilbild konnte nicht hochgeladen werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     avatarBytes = bytes;
     applyAvatarUrlLocally(address);
-    toast().logInfo(context(), u"Profilbild aktualisiert."_qs);
+    toasts->logInfo(where, u"Profilbild aktualisiert."_qs);
 }
 
 void PatientDetailViewModel::applyAvatarUrlLocally(std::optional<QString> address) {
@@ -58,15 +63,17 @@ QCoro::Task<void> PatientDetailViewModel::removeAvatar() {
     const auto id = state().patientId();
     if (!id) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = m_deps.patients && co_await m_deps.patients->removeAvatar(*id);
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), u"Profilbild konnte nicht gelöscht werden."_qs);
+        toasts->logError(where, u"Profilbild konnte nicht gelöscht werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     avatarBytes.reset();
     applyAvatarUrlLocally(std::nullopt);
-    toast().logInfo(context(), u"Profilbild gelöscht."_qs);
+    toasts->logInfo(where, u"Profilbild gelöscht."_qs);
 }
 
 }  // namespace halvex

@@ -45,7 +45,7 @@ QCoro::Task<void> PatientDetailViewModel::loadPatientImages() {
     const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     isLoadingImages = true;
     notify();
     bool failed = false;
@@ -64,7 +64,7 @@ QCoro::Task<bool> PatientDetailViewModel::deletePatientImage(PatientImage image)
     if (!m_deps.images) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     bool ok = false;
     try {
         ok = co_await m_deps.images->deleteImage(image);
@@ -86,7 +86,7 @@ QCoro::Task<void> PatientDetailViewModel::updatePatientImageTitle(PatientImage i
     if (!m_deps.images) co_return;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     bool ok = false;
     try {
         // The service stores a blank title as none.
@@ -105,13 +105,16 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     const auto id = state().patientId();
     if (!id || isUploadingMedia || !m_deps.images) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<PickedMediaFile> picked =
         m_deps.pickMediaFile ? co_await m_deps.pickMediaFile() : co_await pickMediaFileFromDialog();
-    if (!alive || !picked || picked->fileName.isEmpty()) co_return;
+    if (!picked || picked->fileName.isEmpty()) co_return;
     if (!picked->bytes || picked->bytes->isEmpty()) {
-        toast().logError(context(), u"Datei konnte nicht gelesen werden."_qs);
+        toasts->logError(where, u"Datei konnte nicht gelesen werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     // A second upload may have started while the dialog was open.
     if (isUploadingMedia) co_return;
     const QString name = picked->fileName;
@@ -125,8 +128,6 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientMediaFromGallery() {
     }
 
     PatientImageService* images = m_deps.images;
-    QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
     const QString failure = document ? u"Dokument konnte nicht hochgeladen werden."_qs
                                      : u"Video konnte nicht hochgeladen werden."_qs;
     setUploadingMedia(true);
@@ -164,7 +165,7 @@ QCoro::Task<void> PatientDetailViewModel::uploadPatientImageBytes(QByteArray byt
     const OwnerGuard alive(this, m_alive);
     PatientImageService* images = m_deps.images;
     QPointer<QObject> where = context();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     setUploadingMedia(true);
     std::optional<PatientImage> created;
     try {

@@ -90,6 +90,8 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
     }
     if (!m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     Prescription row;
     row.createdAt = Clock::now();
     row.patientId = patient.patient.id;
@@ -104,11 +106,11 @@ QCoro::Task<void> PatientDetailViewModel::createPrescriptionAndPlanAppointments(
     } catch (...) {
         stored.reset();
     }
-    if (!alive || !mounted()) co_return;
     if (!stored) {
-        toast().logError(context(), u"Rezept konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Rezept konnte nicht erstellt werden."_qs);
         co_return;
     }
+    if (!alive || !mounted()) co_return;
     PrescriptionWithDetails prescription{.prescription = *stored};
     if (m_deps.ensureTreatments) {
         prescription = co_await m_deps.ensureTreatments(QPointer<QObject>(context()), prescription);

@@ -84,7 +84,7 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
     if (!state().patient()) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const Patient stored = state().patient()->patient;
     Json fields = Json::object();
     const std::string k = key.toStdString();

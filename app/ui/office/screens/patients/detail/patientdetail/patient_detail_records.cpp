@@ -29,15 +29,15 @@ namespace halvex {
 
 QCoro::Task<void> PatientDetailViewModel::toggleReferralContacted(PatientReferral referral) {
     if (!referral.id || !m_deps.entities) co_return;
-    const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool ok = false;
     try {
         ok = co_await m_deps.entities->updateFields<PatientReferral>(*referral.id, Json{{"contacted", !referral.contacted}});
     } catch (...) {
         ok = false;
     }
-    if (!alive) co_return;
-    if (!ok) toast().logError(context(), u"Empfehlung konnte nicht gespeichert werden."_qs);
+    if (!ok) toasts->logError(where, u"Empfehlung konnte nicht gespeichert werden."_qs);
 }
 
 // ---- Consents and the questionnaire link
@@ -51,7 +51,7 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
     if (!patient || !patient->patient.id) co_return;
     QPointer<QObject> view(context);
     const OwnerGuard alive(this, m_alive);
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const AppointmentType type = patient->therapist ? appointmentTypeFromTherapistRoles(patient->therapist->roleList())
                                                     : AppointmentType::physiotherapie;
     const std::vector<Invoice> invoices(state().invoices().begin(), state().invoices().end());
@@ -62,11 +62,11 @@ QCoro::Task<void> PatientDetailViewModel::showFormQrCode(QObject* context) {
               {"appointment_type", storedText(type).toStdString()}};
     if (active && active->prescription.id) body["prescription_id"] = *active->prescription.id;
     const std::optional<QString> url = co_await requestFormLink(m_deps.backend, body);
-    if (!alive || !view || !isContextMounted(view.data())) co_return;
     if (!url) {
         toasts->logError(view.data(), u"Fehler beim Erstellen des Links."_qs);
         co_return;
     }
+    if (!alive || !view || !isContextMounted(view.data())) co_return;
     std::function<void(const QString&)> clip = m_deps.copyToClipboard;
     if (!clip)
         clip = [](const QString& text) {
@@ -112,7 +112,7 @@ QCoro::Task<bool> PatientDetailViewModel::retryFailedEmail(SentEmail mail, QStri
     if (!mail.id || recipient.isEmpty() || !m_deps.backend) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     BackendClient& client = *m_deps.backend;
     const FailedEmailRetryAnswer answer = co_await requestFailedEmailRetry(
         [&client](QString name, Json body) { return invokeFunction(client, std::move(name), std::move(body)); },
@@ -135,7 +135,7 @@ QCoro::Task<bool> PatientDetailViewModel::ignoreFailedEmail(SentEmail mail) {
     if (!mail.id || !m_deps.entities) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const bool ok = co_await markSentEmailIgnored(*m_deps.entities, std::move(mail));
     if (!ok) toasts->logError(view.data(), u"E-Mail konnte nicht ignoriert werden."_qs);
     Q_UNUSED(alive);

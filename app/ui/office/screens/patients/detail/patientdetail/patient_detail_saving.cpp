@@ -133,12 +133,14 @@ QCoro::Task<void> PatientDetailViewModel::savePatient() {
 
 QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const PatientDetailState s = state();
     const std::optional<Patient> old = s.patient() ? std::optional<Patient>(s.patient()->patient) : std::nullopt;
     const auto text = [](const TextController& c) { return c.text().trimmed(); };
 
     if (!old && text(emailController).isEmpty() && text(phoneController).isEmpty()) {
-        toast().logBlocked(context(), u"Bitte E-Mail oder Telefonnummer angeben."_qs);
+        toasts->logBlocked(where, u"Bitte E-Mail oder Telefonnummer angeben."_qs);
         co_return;
     }
     if (!m_deps.entities || !m_deps.office) co_return;
@@ -215,21 +217,21 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
 
         if (!old) {
             const std::optional<Patient> stored = co_await entities->add(p);
-            if (!alive) co_return;
             if (!stored || !stored->id) {
-                if (!isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
+                if (!isRetry && alive && co_await dropVanishedTherapistAssignment(therapistId)) {
                     if (!alive) co_return;
                     co_await savePatientInternal(true);
                     co_return;
                 }
-                if (alive) toast().logError(context(), kSaveFailed);
+                toasts->logError(where, kSaveFailed);
                 co_return;
             }
+            if (!alive) co_return;
             const PatientWithDetails created{.patient = *stored, .therapist = therapist};
             announce(state().copyWith({.patient = created, .patientEditMode = false}));
             initializeWithPatient(created);
             jumpToTab();
-            toast().logInfo(context(), u"Patient erfolgreich gespeichert: "_qs + stored->formattedName());
+            toasts->logInfo(where, u"Patient erfolgreich gespeichert: "_qs + stored->formattedName());
             startPatientListeners();
             if (pendingPrescriptionScan) {
                 const Json scan = *std::exchange(pendingPrescriptionScan, std::nullopt);
@@ -244,23 +246,24 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         if (!alive) co_return;
         // Only what differs from the record the form was loaded from: what another device changed since stays.
         const UpdateResult result = co_await updateChecked(*entities, p, loaded.value_or(p));
-        if (!alive) co_return;
         if (result == UpdateResult::Gone) {
-            leaveDeletedPatient();
+            tellDeletedElsewhere(*toasts, where, u"Der Patient"_qs);
+            if (alive) leaveDeletedPatient();
             co_return;
         }
+        if (!alive) co_return;
         const bool updated = result == UpdateResult::Updated;
         if (!updated && !isRetry && co_await dropVanishedTherapistAssignment(therapistId)) {
             if (!alive) co_return;
             co_await savePatientInternal(true);
             co_return;
         }
-        if (!alive) co_return;
         if (!updated) {
             // The form keeps what was typed, and the preferences stay pending, for another try.
-            toast().logError(context(), kSaveFailed);
+            toasts->logError(where, kSaveFailed);
             co_return;
         }
+        if (!alive) co_return;
         // The row as the backend stored it (mirrored by the update), so server-set columns stay.
         std::optional<Patient> returned;
         try {
@@ -276,10 +279,10 @@ QCoro::Task<void> PatientDetailViewModel::savePatientInternal(bool isRetry) {
         initializeWithPatient(next);
         const QString message = u"Patient erfolgreich aktualisiert: "_qs + next.patient.formattedName();
         debugLog(message);
-        toast().logInfo(context(), message);
+        toasts->logInfo(where, message);
     } catch (const std::exception& e) {
         debugLog(u"❌ Fehler beim Speichern des Patienten: "_qs + QString::fromUtf8(e.what()));
-        if (alive) toast().logError(context(), kSaveFailed);
+        toasts->logError(where, kSaveFailed);
     }
 }
 
@@ -287,7 +290,6 @@ void PatientDetailViewModel::leaveDeletedPatient() {
     // Nothing of the form can be stored any more: the page leaves edit mode and the list follows.
     m_pendingPreferences.clear();
     announce(state().copyWith({.patientEditMode = false, .highlightMissingFields = false, .editWarning = false}));
-    tellDeletedElsewhere(toast(), context(), u"Der Patient"_qs);
     navigateTo(routeNamed(route_names::kPatients));
 }
 
@@ -298,7 +300,8 @@ QCoro::Task<void> PatientDetailViewModel::saveAnamneseChanges() {
 
 QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
     if (!state().patient() || !state().patientId() || !m_deps.entities) co_return false;
-    const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Timestamp now = Clock::now();
     PatientSignature row;
     row.officeId = state().patient()->patient.officeId;
@@ -318,9 +321,8 @@ QCoro::Task<bool> PatientDetailViewModel::saveAnamneseData(Json answers) {
     } catch (...) {
         failed = true;
     }
-    if (!alive) co_return false;
     if (failed || stored.empty()) {
-        toast().logError(context(), u"Fehler beim Speichern der Anamnese."_qs);
+        toasts->logError(where, u"Fehler beim Speichern der Anamnese."_qs);
         co_return false;
     }
     // addAll mirrored the stored row into the local cache.
@@ -348,19 +350,21 @@ QCoro::Task<bool> PatientDetailViewModel::dropVanishedTherapistAssignment(std::o
 QCoro::Task<bool> PatientDetailViewModel::deletePatient() {
     if (!state().patientId() || !m_deps.entities) co_return false;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     bool ok = false;
     try {
         ok = co_await m_deps.entities->delete_<Patient>(*state().patientId());
     } catch (...) {
         ok = false;
     }
-    if (!alive) co_return false;
     if (!ok) {
-        toast().logError(context(), u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs);
+        toasts->logError(where, u"Fehler beim Löschen des Patienten. Bitte versuche es erneut."_qs);
         co_return false;
     }
+    if (!alive) co_return false;
     // The toast overlay outlives the page: the message stays on the page below.
-    toast().logInfo(context(), u"Patient erfolgreich gelöscht."_qs);
+    toasts->logInfo(where, u"Patient erfolgreich gelöscht."_qs);
     if (m_deps.popPage)
         m_deps.popPage(context());
     else if (context())

@@ -51,6 +51,8 @@ std::optional<QDate> parseIsoDate(const QString& text) {
 QCoro::Task<void> PatientDetailViewModel::processPatientIdImage(QByteArray image, ScannerDialog scanner) {
     if (isDisposed()) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "patient"}});
 
@@ -59,16 +61,15 @@ QCoro::Task<void> PatientDetailViewModel::processPatientIdImage(QByteArray image
         data = co_await m_deps.scanPatientId(image);
     else
         data = co_await PatientScannerHelper(m_deps.backend).scanPatientId(image);
+    if (!data) toasts->logError(where, u"Fehler beim Scannen des Bildes."_qs);
     if (!alive || !mounted()) co_return;
     if (scanner.isOpen && !scanner.isOpen()) {
         debugLog(u"Scan result dropped: the scanner was closed"_qs);
         co_return;
     }
-    if (!data) {
-        toast().logError(context(), u"Fehler beim Scannen des Bildes."_qs);
-    } else {
+    if (data) {
         prefillFromIdScanData(*data);
-        toast().logInfo(context(), u"Patientendaten wurden gescannt."_qs);
+        toasts->logInfo(where, u"Patientendaten wurden gescannt."_qs);
     }
     // The scanner that delivered the image, not whatever lies on top now.
     if (scanner.close) scanner.close();
@@ -151,6 +152,8 @@ void PatientDetailViewModel::prefillFromIdScanData(const Json& data) {
 QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
     if (isReadingCard || isDisposed()) co_return false;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     isReadingCard = true;
     notify();
     std::optional<InsuredPersonData> card;
@@ -173,19 +176,18 @@ QCoro::Task<bool> PatientDetailViewModel::readInsuranceCard() {
             failure = kCardReadFailedText;
         }
     }
+    if (!card) {
+        if (refused)
+            toasts->logErrorUnreported(where, *failure);
+        else
+            toasts->logError(where, *failure);
+    }
     if (!alive) co_return false;
     isReadingCard = false;
     notify();
-    if (isDisposed()) co_return false;
-    if (!card) {
-        if (refused)
-            toast().logErrorUnreported(context(), *failure);
-        else
-            toast().logError(context(), *failure);
-        co_return false;
-    }
+    if (isDisposed() || !card) co_return false;
     prefillFromInsuranceCard(*card);
-    toast().logInfo(context(), u"Karte gelesen: "_qs + card->fullName());
+    toasts->logInfo(where, u"Karte gelesen: "_qs + card->fullName());
     co_return true;
 }
 
@@ -248,7 +250,7 @@ QCoro::Task<bool> PatientDetailViewModel::mergeDuplicateInto(qint64 duplicateId)
     if (!state().stored() || !id || !m_deps.patients) co_return false;
     const OwnerGuard alive(this, m_alive);
     QPointer<QObject> view(context());
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     // The service reloads every table the merge moves rows of; the streams bring them here.
     const bool ok = co_await m_deps.patients->mergePatient(duplicateId, *id);
     Q_UNUSED(alive);

@@ -382,7 +382,7 @@ private:
     QCoro::Task<void> uploadPatientImageBytes(QByteArray bytes);
     void setUploadingMedia(bool value);
     QCoro::Task<void> savePatientInternal(bool isRetry = false);
-    // The save found the patient deleted at another desk: told, edit mode left, back to the list.
+    // The save found the patient deleted at another desk (its caller tells it): edit mode left, back to the list.
     void leaveDeletedPatient();
     QCoro::Task<void> saveAnamneseChanges();
     QCoro::Task<bool> saveAnamneseData(Json answers);

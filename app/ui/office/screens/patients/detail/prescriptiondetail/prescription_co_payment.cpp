@@ -123,17 +123,19 @@ QCoro::Task<void> PrescriptionDetailViewModel::collectCoPayment(qint64 cents) {
 QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     const QString number = nextCoPaymentReceiptNumber(*updated.id, updated.coPaymentReceiptNumber);
     const Timestamp now = Clock::now();
     const bool ok = co_await writePrescriptionFields(*updated.id, Json{{"co_payment_collected_cents", cents},
                                                                        {"co_payment_collected_at", now.toIsoUtc().toStdString()},
                                                                        {"co_payment_receipt_number", number.toStdString()}});
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), u"Zuzahlung konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Zuzahlung konnte nicht gespeichert werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     updated.coPaymentCollectedCents = cents;
     updated.coPaymentCollectedAt = now.toUtc();
     updated.coPaymentReceiptNumber = number;
@@ -146,12 +148,11 @@ QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents)
             debugLog(u"❌ Zuzahlungs-Quittung: "_qs + QString::fromUtf8(e.what()));
         }
     }
-    if (!alive) co_return;
     // The collection stays recorded either way; only a filed receipt is reported as such.
     if (printed)
-        toast().logInfo(context(), u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs);
+        toasts->logInfo(where, u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs);
     else
-        toast().logError(context(), u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs);
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 expectedCents) {
@@ -162,17 +163,19 @@ QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 exp
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminderNow(qint64 expectedCents) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     Timestamp requestDate = updated.coPaymentReminderSentAt.value_or(Timestamp());
     if (!updated.coPaymentReminderSentAt) {
         requestDate = Clock::now().toUtc();
         const bool ok = co_await writePrescriptionFields(
             *updated.id, Json{{"co_payment_reminder_sent_at", requestDate.toIsoUtc().toStdString()}});
-        if (!alive) co_return;
         if (!ok) {
-            toast().logError(context(), u"Zahlungsaufforderung konnte nicht gespeichert werden."_qs);
+            toasts->logError(where, u"Zahlungsaufforderung konnte nicht gespeichert werden."_qs);
             co_return;
         }
+        if (!alive) co_return;
         updated.coPaymentReminderSentAt = requestDate;
         applyCoPaymentUpdate(updated);
     }
@@ -181,7 +184,7 @@ QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminderNow(qint64 
         co_await m_deps.coPaymentPdf->printReminder(expectedCents, state().patient->patient, updated, requestDate);
     } catch (const std::exception& e) {
         debugLog(u"❌ Zahlungsaufforderung: "_qs + QString::fromUtf8(e.what()));
-        if (alive) toast().logError(context(), u"Zahlungsaufforderung konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Zahlungsaufforderung konnte nicht erstellt werden."_qs);
     }
 }
 
@@ -198,29 +201,32 @@ QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttemptNow(QString no
         co_return;
     }
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     attempts.push_back({.date = Clock::now().toLocal().date(), .note = note.trimmed()});
     const QString text = encodeCoPaymentAttempts(attempts);
     Prescription updated = state().prescription->prescription;
     const bool ok = co_await writePrescriptionFields(*updated.id, Json{{"co_payment_attempts", text.toStdString()}});
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), u"Einzugsversuch konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Einzugsversuch konnte nicht gespeichert werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     updated.coPaymentAttempts = text;
     applyCoPaymentUpdate(updated);
-    toast().logInfo(context(), u"Einzugsversuch dokumentiert (%1 von %2)."_qs.arg(attempts.size()).arg(kMaxCoPaymentAttempts));
+    toasts->logInfo(where, u"Einzugsversuch dokumentiert (%1 von %2)."_qs.arg(attempts.size()).arg(kMaxCoPaymentAttempts));
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentFailedForm(qint64 expectedCents) {
     if (!state().prescription || !m_deps.coPaymentPdf) co_return;
-    const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     try {
         co_await m_deps.coPaymentPdf->printFailedCollectionForm(expectedCents, state().patient->patient,
                                                                 state().prescription->prescription);
     } catch (const std::exception& e) {
         debugLog(u"❌ Vordruck Erfolgloser Einzug: "_qs + QString::fromUtf8(e.what()));
-        if (alive) toast().logError(context(), u"Der Vordruck konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Der Vordruck konnte nicht erstellt werden."_qs);
     }
 }
 
@@ -238,20 +244,22 @@ QCoro::Task<void> PrescriptionDetailViewModel::revertTreatmentAbort() {
 QCoro::Task<void> PrescriptionDetailViewModel::setTreatmentAbort(std::optional<Timestamp> at, std::optional<QString> reason) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     const Json fields{{"treatment_aborted_at", at ? Json(at->toIsoUtc().toStdString()) : Json(nullptr)},
                       {"abort_reason", reason ? Json(reason->toStdString()) : Json(nullptr)}};
     const bool ok = co_await writePrescriptionFields(*updated.id, fields);
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), at ? u"Behandlungsabbruch konnte nicht gespeichert werden."_qs
+        toasts->logError(where, at ? u"Behandlungsabbruch konnte nicht gespeichert werden."_qs
                                        : u"Abbruch konnte nicht zurückgenommen werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     updated.treatmentAbortedAt = at;
     updated.abortReason = reason;
     applyCoPaymentUpdate(updated);
-    if (at) toast().logInfo(context(), u"Behandlungsabbruch dokumentiert."_qs);
+    if (at) toasts->logInfo(where, u"Behandlungsabbruch dokumentiert."_qs);
 }
 
 // ---- Prints
@@ -264,13 +272,14 @@ QCoro::Task<void> PrescriptionDetailViewModel::printBackSideDocumentation() {
         co_return;
     }
     if (!m_deps.backSidePdf) co_return;
-    const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     try {
         co_await m_deps.backSidePdf->printBackSide(state().patient->patient, state().prescription->prescription,
                                                    std::move(rows));
     } catch (const std::exception& e) {
         debugLog(u"❌ Rückseite drucken: "_qs + QString::fromUtf8(e.what()));
-        if (alive) toast().logError(context(), u"Die Rückseite konnte nicht erstellt werden."_qs);
+        toasts->logError(where, u"Die Rückseite konnte nicht erstellt werden."_qs);
     }
 }
 
@@ -279,6 +288,8 @@ QCoro::Task<void> PrescriptionDetailViewModel::printAppointments() {
     isPrintingAppointments = true;
     notify();
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     std::optional<bool> result;
     try {
         if (m_deps.appointmentsPdf && state().prescription) {
@@ -295,10 +306,10 @@ QCoro::Task<void> PrescriptionDetailViewModel::printAppointments() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Termine drucken: "_qs + QString::fromUtf8(e.what()));
     }
+    if (!result) toasts->logError(where, u"Drucken der Termine fehlgeschlagen."_qs);
+    else if (*result) toasts->logInfo(where, u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
+    else toasts->logError(where, u"Terminübersicht konnte nicht erstellt werden."_qs);
     if (!alive) co_return;
-    if (!result) toast().logError(context(), u"Drucken der Termine fehlgeschlagen."_qs);
-    else if (*result) toast().logInfo(context(), u"Terminübersicht abgelegt unter den Dokumenten des Patienten."_qs);
-    else toast().logError(context(), u"Terminübersicht konnte nicht erstellt werden."_qs);
     isPrintingAppointments = false;
     notify();
 }

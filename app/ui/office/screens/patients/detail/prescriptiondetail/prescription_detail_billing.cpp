@@ -98,20 +98,22 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelAppointmentsAction() {
 QCoro::Task<void> PrescriptionDetailViewModel::markAsBillable() {
     if (!state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *state().prescription->prescription.id;
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"manually_billable", true}});
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), u"Fehler beim Aktualisieren des Rezepts"_qs);
+        toasts->logError(where, u"Fehler beim Aktualisieren des Rezepts"_qs);
         co_return;
     }
+    if (!alive) co_return;
     if (state().prescription && state().prescription->prescription.id == id) {
         PrescriptionWithDetails copy = *state().prescription;
         copy.prescription.manuallyBillable = true;
         announce(state().copyWith({.prescription = std::make_shared<const PrescriptionWithDetails>(std::move(copy))}));
     }
     notify();
-    toast().logInfo(context(), u"Rezept als abrechenbar markiert"_qs);
+    toasts->logInfo(where, u"Rezept als abrechenbar markiert"_qs);
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::cancelAllFutureAppointments() { co_await cancelFutureAppointments(false); }
@@ -214,27 +216,27 @@ QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAppointments(bool the
 QCoro::Task<void> PrescriptionDetailViewModel::downloadInvoicePdf() {
     if (!primaryInvoice || !primaryInvoice->id || isDownloadingInvoice || !m_deps.invoicePdf) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *primaryInvoice->id;
     InvoicePdfService* pdf = m_deps.invoicePdf;
     isDownloadingInvoice = true;
     notify();
     try {
         const bool stored = co_await pdf->hasStoredDocument(id);
-        if (!alive) co_return;
         if (!stored) {
-            toast().logWarning(context(), u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen "
+            toasts->logWarning(where, u"Zu dieser Rechnung ist kein PDF hinterlegt. Übernommene Rechnungen stehen "
                                           u"bei den Dokumenten des Patienten."_qs);
-        } else {
+        } else if (alive) {
             const bool saved = co_await pdf->savePdfForInvoiceId(id);
-            if (!alive) co_return;
-            if (saved) toast().logInfo(context(), u"Rechnung wurde gespeichert."_qs);
-            else toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+            if (saved) toasts->logInfo(where, u"Rechnung wurde gespeichert."_qs);
+            else toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
         }
     } catch (const std::exception& e) {
-        if (!alive) co_return;
         debugLog(u"❌ downloadInvoicePdf failed: "_qs + QString::fromUtf8(e.what()));
-        toast().logError(context(), u"Rechnung konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
     }
+    if (!alive) co_return;
     isDownloadingInvoice = false;
     notify();
 }

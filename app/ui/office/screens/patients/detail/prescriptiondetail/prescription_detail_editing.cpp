@@ -85,12 +85,14 @@ QCoro::Task<void> PrescriptionDetailViewModel::setFollowUp(bool value) {
     const Prescription read = state().prescription->prescription;
     if (value == read.isFollowUp) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool ok = co_await m_deps.entities->updateFields<Prescription>(*read.id, Json{{"is_follow_up", value}});
-    if (!alive) co_return;
     if (!ok) {
-        toast().logError(context(), u"Änderung konnte nicht gespeichert werden."_qs);
+        toasts->logError(where, u"Änderung konnte nicht gespeichert werden."_qs);
         co_return;
     }
+    if (!alive) co_return;
     if (!state().prescription) co_return;
     PrescriptionCopy change;
     change.isFollowUp = value;

@@ -36,6 +36,8 @@ QCoro::Task<void> PrescriptionDetailViewModel::dismissAllPrescriptionPatientDiff
 QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, bool single) {
     if (isDisposed() || !state().prescription || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const Prescription prescription = state().prescription->prescription;
     const Patient stored = state().patient->patient;
     if (!single && !stored.id) co_return;
@@ -57,11 +59,11 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
     try {
         if (!stored.id) throw std::runtime_error("patient without id");
         const bool ok = co_await entities->updateFields<Patient>(*stored.id, update);
-        if (!alive) co_return;
         if (!ok) {
-            toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
+            toasts->logError(where, u"Aktualisierung fehlgeschlagen."_qs);
             co_return;
         }
+        if (!alive) co_return;
         // The row as the backend returned it (with the name history), mirrored into the cache by the
         // update; the patient with the written fields when the cache has none.
         std::optional<Patient> updated = co_await entities->getConfig<Patient>().dao->getById(*stored.id);
@@ -75,30 +77,31 @@ QCoro::Task<void> PrescriptionDetailViewModel::applyFields(QStringList keys, boo
                                        state().patient->copyWith(*updated))}));
         notify();
         co_await persistDismissedKeys(keys);
-        if (!alive) co_return;
-        toast().logInfo(context(), u"Patient aktualisiert."_qs);
+        toasts->logInfo(where, u"Patient aktualisiert."_qs);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    if (error.isEmpty() || !alive) co_return;
+    if (error.isEmpty()) co_return;
     debugLog(failed + error);
-    toast().logError(context(), u"Aktualisierung fehlgeschlagen."_qs);
+    toasts->logError(where, u"Aktualisierung fehlgeschlagen."_qs);
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::persistDismissedKeys(QStringList keys) {
     if (isDisposed() || !state().prescription || !state().prescription->prescription.id || !m_deps.entities) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const qint64 id = *state().prescription->prescription.id;
     const QStringList merged = mergedDismissedKeys(state().prescription->prescription.dismissedPatientDiffKeys, keys);
     Json list = Json::array();
     for (const QString& k : merged) list.push_back(k.toStdString());
     try {
         const bool ok = co_await m_deps.entities->updateFields<Prescription>(id, Json{{"dismissed_patient_diff_keys", list}});
-        if (!alive) co_return;
         if (!ok) {
-            toast().logError(context(), u"Änderung konnte nicht gespeichert werden."_qs);
+            toasts->logError(where, u"Änderung konnte nicht gespeichert werden."_qs);
             co_return;
         }
+        if (!alive) co_return;
         if (state().prescription && state().prescription->prescription.id == id) {
             PrescriptionWithDetails copy = *state().prescription;
             copy.prescription.dismissedPatientDiffKeys = mergedDismissedKeys(copy.prescription.dismissedPatientDiffKeys, merged);

@@ -231,6 +231,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     if (!count || *count < 1) co_return false;
     if (!m_deps.entities || !m_deps.links || !m_deps.office) co_return false;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.entities;
     UniversalAssociationService* links = m_deps.links;
     // An uploaded image the save does not keep is removed also when the page has gone.
@@ -244,11 +246,11 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     std::optional<std::pair<QString, QString>> upload;
     if (pendingScanImage) {
         upload = co_await uploadPendingPrescriptionImage(officeId, state().patient->patient.id.value_or(0));
-        if (!alive) co_return false;
         if (!upload) {
-            toast().logError(context(), u"Rezeptbild konnte nicht gespeichert werden"_qs);
+            toasts->logError(where, u"Rezeptbild konnte nicht gespeichert werden"_qs);
             co_return false;
         }
+        if (!alive) co_return false;
     }
     const QString newPath = upload ? upload->first : QString();
     const Prescription row = buildRow(officeId, upload);
@@ -260,12 +262,12 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
     try {
         if (isNew) {
             const std::optional<Prescription> added = co_await entities->add(row);
-            if (!alive) co_return false;
             if (!added || !added->id) {
                 co_await deletePrescriptionImageIfExists(backend, newPath);
-                if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
+                toasts->logError(where, u"Fehler beim Speichern des Rezepts"_qs);
                 co_return false;
             }
+            if (!alive) co_return false;
             written = true;
             // Stored from here on, also when its links fail: a further save updates this row.
             announce(state().copyWith(
@@ -282,7 +284,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
                                        .prescriptionEditMode = false,
                                        .showScanCarryoverBanner = false}));
             pendingScanImage.reset();
-            toast().logInfo(context(), u"Rezept erfolgreich gespeichert für Patient: "_qs +
+            toasts->logInfo(where, u"Rezept erfolgreich gespeichert für Patient: "_qs +
                                            state().patient->patient.formattedName());
             co_return true;
         }
@@ -296,17 +298,17 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
         if (!alive) co_return false;
         if (result == UpdateResult::Gone) {
             co_await deletePrescriptionImageIfExists(backend, newPath);
+            tellDeletedElsewhere(*toasts, where, u"Das Rezept"_qs);
             if (!alive) co_return false;
             deletedElsewhere = true;
             pendingScanImage.reset();
             announce(state().copyWith({.prescriptionEditMode = false}));
-            tellDeletedElsewhere(toast(), context(), u"Das Rezept"_qs);
             co_return false;
         }
         if (result != UpdateResult::Updated) {
             co_await deletePrescriptionImageIfExists(backend, newPath);
             // Edit mode stays on: the form keeps what was typed and can be saved again.
-            if (alive) toast().logError(context(), u"Fehler beim Speichern des Rezepts"_qs);
+            toasts->logError(where, u"Fehler beim Speichern des Rezepts"_qs);
             co_return false;
         }
         written = true;
@@ -337,15 +339,14 @@ QCoro::Task<bool> PrescriptionDetailViewModel::savePrescriptionInternal() {
             co_await deletePrescriptionImageIfExists(backend, oldPath);
         if (!alive) co_return false;
         pendingScanImage.reset();
-        toast().logInfo(context(), u"Rezept erfolgreich aktualisiert."_qs);
+        toasts->logInfo(where, u"Rezept erfolgreich aktualisiert."_qs);
         co_return true;
     } catch (...) {
         error = std::current_exception();
     }
     debugLog(u"❌ Fehler beim Speichern des Rezepts: "_qs + failureMessage(error));
     if (upload && !written) co_await deletePrescriptionImageIfExists(backend, newPath);
-    if (!alive) co_return false;
-    toast().logError(context(), u"Fehler beim Speichern des Rezepts."_qs);
+    toasts->logError(where, u"Fehler beim Speichern des Rezepts."_qs);
     co_return false;
 }
 
@@ -357,6 +358,8 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     if (!m_deps.backend || !m_deps.entities) co_return false;
     const qint64 id = *state().prescription->prescription.id;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     UniversalEntityService* entities = m_deps.entities;
     std::exception_ptr error;
     Json row;
@@ -367,7 +370,6 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive) co_return false;
     if (error) {
         std::optional<QString> code, hint;
         try {
@@ -378,21 +380,22 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
         } catch (...) {
         }
         if (hint == u"prescription_billed") {
-            toast().logInfo(context(), kBilledDelete);
+            toasts->logInfo(where, kBilledDelete);
             co_return false;
         }
         if (code == u"P0002") {
-            toast().logError(context(), u"Fehler beim Löschen des Rezepts."_qs);
+            toasts->logError(where, u"Fehler beim Löschen des Rezepts."_qs);
             co_return false;
         }
         debugLog(u"❌ Failed to delete prescription or unlink appointments: "_qs + failureMessage(error));
-        toast().logError(context(), u"Fehler beim Löschen des Rezepts"_qs);
+        toasts->logError(where, u"Fehler beim Löschen des Rezepts"_qs);
         co_return false;
     }
     if (!row.is_object()) {
-        toast().logError(context(), u"Fehler beim Löschen des Rezepts."_qs);
+        toasts->logError(where, u"Fehler beim Löschen des Rezepts."_qs);
         co_return false;
     }
+    if (!alive) co_return false;
     // The deleted row into the cache, remembered so that its realtime echo is skipped.
     QString failure;
     try {
@@ -406,7 +409,7 @@ QCoro::Task<bool> PrescriptionDetailViewModel::deletePrescription() {
     if (!alive) co_return false;
     if (!failure.isEmpty()) debugLog(u"⚠️ delete_prescription: failed to mirror to local DAO: "_qs + failure);
     debugLog(u"✅ Prescription deleted and related appointments unlinked."_qs);
-    toast().logInfo(context(), u"Rezept erfolgreich gelöscht."_qs);
+    toasts->logInfo(where, u"Rezept erfolgreich gelöscht."_qs);
     co_return true;
 }
 

@@ -24,19 +24,19 @@ QCoro::Task<bool> PrescriptionDetailViewModel::processPrescriptionImage(QByteArr
                                                                         std::function<void()> closeScanner) {
     if (isDisposed()) co_return false;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = this->context();
     debugLog(u"Bytes received: "_qs + QString::number(image.size()));
     pendingScanImage = image;
     notify();
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "prescription"}});
 
     const std::optional<Json> data = co_await extractPrescriptionData(image, context);
+    if (!data) toasts->logError(where, u"Fehler beim Scannen des Bildes. Das Bild wird trotzdem übernommen."_qs);
     if (!alive) co_return false;
     if (context && isContextMounted(context) && closeScanner) closeScanner();
 
-    if (!data)
-        toast().logError(this->context(), u"Fehler beim Scannen des Bildes. Das Bild wird trotzdem übernommen."_qs);
-    else
-        prefillFromPrescriptionScanData(*data);
+    if (data) prefillFromPrescriptionScanData(*data);
 
     const bool saved = co_await savePrescription();
     if (!alive) co_return saved;
@@ -220,7 +220,8 @@ void PrescriptionDetailViewModel::warnIfDoctorSignatureMissing(const Json& data)
 QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
     const qint64 id = *state().prescription->prescription.id;
-    const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     Json answer;
     bool failed = !m_deps.backend;
     if (m_deps.backend) {
@@ -231,17 +232,16 @@ QCoro::Task<void> PrescriptionDetailViewModel::sendPrescriptionScan() {
             failed = true;
         }
     }
-    if (!alive) co_return;
     const bool isMap = answer.is_object();
     const qint64 sent = isMap && answer.contains("sent") && answer["sent"].is_number()
                             ? qint64(answer["sent"].get<double>())
                             : 0;
     if (!failed && isMap && answer.value("ok", Json()) == Json(true) && sent > 0)
-        toast().logInfo(context(), u"Rezeptscan versendet."_qs);
+        toasts->logInfo(where, u"Rezeptscan versendet."_qs);
     else if (!failed && isMap && answer.value("skipped", Json()) == Json("no_email"))
-        toast().logErrorUnreported(context(), u"Patient hat keine E-Mail-Adresse."_qs);
+        toasts->logErrorUnreported(where, u"Patient hat keine E-Mail-Adresse."_qs);
     else
-        toast().logError(context(), u"Rezeptscan konnte nicht versendet werden."_qs);
+        toasts->logError(where, u"Rezeptscan konnte nicht versendet werden."_qs);
 }
 
 }  // namespace halvex

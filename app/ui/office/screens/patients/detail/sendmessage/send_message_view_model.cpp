@@ -115,7 +115,7 @@ QCoro::Task<void> SendMessageViewModel::sendNow() {
     setSending(true);
     const OwnerGuard alive(this, m_alive);
     // Told also when the page has closed meanwhile: the message went out.
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     const QPointer<QObject> where = context();
     const Json request = {{"patient_ids", Json::array({*patientId})},
                           {"subject", subject.toStdString()},

@@ -391,20 +391,19 @@ QCoro::Task<std::optional<bool>> PatientAnamneseViewModel::saveAnamnese(qint64 p
 
 QCoro::Task<void> PatientAnamneseViewModel::mainFlow() {
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const QStringList missing = validateCustomFields();
     if (!missing.isEmpty()) {
         const auto it = m_anchors.find(missing.front());
         if (it != m_anchors.end()) Q_EMIT scrollRequested(it->second);
-        toast().logBlocked(context(), anamnese::missingFieldsMessage(int(missing.size())));
+        toasts->logBlocked(where, anamnese::missingFieldsMessage(int(missing.size())));
         co_return;
     }
     const auto saved = co_await saveAnamnese(m_args.patientWithDetails.patient.id.value_or(0));
+    if (saved && !*saved) toasts->logError(where, kQuestionnaireSaveFailed.toString());
     if (!alive || isDisposed() || !saved) co_return;
-    if (*saved) {
-        Q_EMIT closeRequested(true);
-        co_return;
-    }
-    toast().logError(context(), kQuestionnaireSaveFailed.toString());
+    if (*saved) Q_EMIT closeRequested(true);
 }
 
 QCoro::Task<void> PatientAnamneseViewModel::cancelFlow() {

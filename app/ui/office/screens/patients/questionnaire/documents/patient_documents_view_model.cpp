@@ -424,12 +424,14 @@ bool PatientDocumentsViewModel::takeAutoContinue() {
 QCoro::Task<void> PatientDocumentsViewModel::mainFlow() {
     if (!mainEnabled()) co_return;
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     const bool saved = co_await saveAll();
-    if (!alive || isDisposed()) co_return;
     if (!saved) {
-        toast().logError(context(), kSaveFailed.toString());
+        toasts->logError(where, kSaveFailed.toString());
         co_return;
     }
+    if (!alive || isDisposed()) co_return;
     if (m_args.pagesAfter == 0) {
         Q_EMIT closeRequested(true);
         co_return;

@@ -461,6 +461,8 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
         co_return;
     }
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
+    const QPointer<QObject> where = context();
     if (m_args.pagesAfter > 0 && !m_followingCompleted) {
         PatientAnamneseRouteArgs next{.patientWithDetails = m_args.patientWithDetails,
                                       .pageOffset = m_args.pageOffset + 1,
@@ -477,18 +479,19 @@ QCoro::Task<void> PatientQuestionnaireViewModel::mainFlow() {
     }
     const qint64 patientId = m_args.patientWithDetails.patient.id.value_or(0);
     const auto saved = co_await saveProposal(patientId);
-    if (!alive || isDisposed() || !saved) co_return;
+    if (!saved) co_return;
     if (!*saved) {
-        toast().logError(context(), kQuestionnaireSaveFailed.toString());
+        toasts->logError(where, kQuestionnaireSaveFailed.toString());
         co_return;
     }
+    if (!alive || isDisposed()) co_return;
     // A failed recommendation keeps the page open with its entries.
     const bool referred = co_await saveReferral(patientId);
-    if (!alive || isDisposed()) co_return;
     if (!referred) {
-        toast().logError(context(), kQuestionnaireSaveFailed.toString());
+        toasts->logError(where, kQuestionnaireSaveFailed.toString());
         co_return;
     }
+    if (!alive || isDisposed()) co_return;
     Q_EMIT closeRequested(true);
 }
 

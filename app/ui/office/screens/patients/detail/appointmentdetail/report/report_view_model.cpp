@@ -171,6 +171,7 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QPointer<QObject> context
     setAiRunning(true);
     if (m_deps.tracking) m_deps.tracking->track(u"scanner_used"_qs, Json{{"type", "ki"}});
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
     std::optional<QString> result;
     bool failed = false;
     try {
@@ -180,15 +181,15 @@ QCoro::Task<void> ReportViewModel::improveReportWithAi(QPointer<QObject> context
         debugLog(u"❌ improveReport failed: "_qs + QString::fromUtf8(e.what()));
         failed = true;
     }
+    const bool improved = !failed && result && !result->trimmed().isEmpty();
+    if (failed)
+        toasts->logError(context, u"KI-Verbesserung fehlgeschlagen."_qs);
+    else if (!improved)
+        toasts->logErrorUnreported(context, u"KI konnte keinen Bericht erzeugen."_qs);
     if (!alive) co_return;
-    const bool shown = isContextMounted(context);
-    if (failed) {
-        if (shown) toast().logError(context, u"KI-Verbesserung fehlgeschlagen."_qs);
-    } else if (!result || result->trimmed().isEmpty()) {
-        if (shown) toast().logErrorUnreported(context, u"KI konnte keinen Bericht erzeugen."_qs);
-    } else {
+    if (improved) {
         reportController.setText(result->trimmed());
-        if (shown) toast().logInfo(context, u"Bericht mit KI verbessert."_qs);
+        if (isContextMounted(context)) toast().logInfo(context, u"Bericht mit KI verbessert."_qs);
     }
     setAiRunning(false);
 }
@@ -200,12 +201,17 @@ QCoro::Task<void> ReportViewModel::saveReport(QPointer<QObject> context) {
     Json fields{{"report", text.toStdString()}, {"report_updated_at", Clock::nowUtc().toIsoString().toStdString()}};
     if (marksCompleted(text)) fields["status"] = "completed";
     const OwnerGuard alive(this, m_alive);
+    const ToastRef toasts(toast());
     UpdateResult written = UpdateResult::Failed;
     try {
         if (m_deps.updateAppointment) written = co_await m_deps.updateAppointment(state().appointmentId, fields);
     } catch (const std::exception& e) {
         debugLog(u"❌ saveReport failed: "_qs + QString::fromUtf8(e.what()));
     }
+    if (written == UpdateResult::Gone)
+        tellDeletedElsewhere(*toasts, context, u"Der Termin"_qs);
+    else if (written != UpdateResult::Updated)
+        toasts->logError(context, u"Bericht konnte nicht gespeichert werden."_qs);
     if (!alive) co_return;
     if (written == UpdateResult::Updated) {
         m_savedReference = text;
@@ -218,12 +224,6 @@ QCoro::Task<void> ReportViewModel::saveReport(QPointer<QObject> context) {
             Q_EMIT closeRequested(text);
         }
         co_return;
-    }
-    if (isContextMounted(context)) {
-        if (written == UpdateResult::Gone)
-            tellDeletedElsewhere(toast(), context, u"Der Termin"_qs);
-        else
-            toast().logError(context, u"Bericht konnte nicht gespeichert werden."_qs);
     }
     setFlags(false, std::nullopt);
 }

@@ -143,7 +143,7 @@ QCoro::Task<bool> PatientImageViewerViewModel::deleteCurrentImage() {
     const auto& s = state();
     if (s.images.empty() || !m_deps.images) co_return false;
     const PatientImage image = s.images[std::size_t(std::clamp(s.currentIndex, 0, int(s.images.size()) - 1))];
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     bool ok = false;
     try {
@@ -165,7 +165,7 @@ QCoro::Task<bool> PatientImageViewerViewModel::renameCurrentImage(QString text) 
     const int index = std::clamp(s.currentIndex, 0, int(s.images.size()) - 1);
     const PatientImage image = s.images[std::size_t(index)];
     const QString title = text.trimmed();
-    ToastService* toasts = &toast();
+    const ToastRef toasts(toast());
     QPointer<QObject> where = context();
     bool ok = false;
     try {
