@@ -175,6 +175,8 @@ Item {
             Item {
                 id: body
                 objectName: "sectionBody"
+                // A card inside lies over this one, not over the page's picture.
+                PageBackdrop.source: null
                 x: root.leftPadding
                 y: root.topPadding
                 width: Math.max(0, parent.width - root.leftPadding - root.rightPadding)

@@ -7,20 +7,28 @@ namespace halvex {
 
 namespace {
 
-// Every reader re-reads its source when any frame sets one: frames set theirs once when they are made,
-// and a reading is a short walk up the parent chain. GUI thread only.
+// The readers below a frame re-read their source when it sets one: frames (and cards, for what lies
+// inside them) set theirs once when they are made, and a reading is a short walk up the parent chain.
+// GUI thread only.
 QSet<PageBackdrop*>& allBackdrops() {
     static QSet<PageBackdrop*> backdrops;
     return backdrops;
 }
 
-void notifyAll() {
-    for (PageBackdrop* b : std::as_const(allBackdrops())) Q_EMIT b->sourceChanged();
-}
-
 QQuickItem* parentOf(QObject* object) {
     if (auto* item = qobject_cast<QQuickItem*>(object)) return item->parentItem();
     return qobject_cast<QQuickItem*>(object->parent());
+}
+
+void notifyBelow(QObject* setter) {
+    auto* top = qobject_cast<QQuickItem*>(setter);
+    for (PageBackdrop* b : std::as_const(allBackdrops())) {
+        for (QQuickItem* p = parentOf(b->parent()); p; p = p->parentItem())
+            if (p == top) {
+                Q_EMIT b->sourceChanged();
+                break;
+            }
+    }
 }
 
 }  // namespace
@@ -48,14 +56,14 @@ void PageBackdrop::setSource(QQuickItem* source) {
     if (m_explicit && m_source == source) return;
     m_explicit = true;
     m_source = source;
-    notifyAll();
+    notifyBelow(parent());
 }
 
 void PageBackdrop::resetSource() {
     if (!m_explicit) return;
     m_explicit = false;
     m_source = nullptr;
-    notifyAll();
+    notifyBelow(parent());
 }
 
 }  // namespace halvex
