@@ -48,6 +48,21 @@ Window {
                 width: 260
                 height: 220
             }
+            // A card on a card, away from the picture.
+            Section {
+                objectName: "outer"
+                x: 20
+                y: 60
+                width: 240
+                height: 160
+                Section {
+                    objectName: "inner"
+                    x: 40
+                    y: 40
+                    width: 120
+                    height: 80
+                }
+            }
         }
     }
 }
@@ -136,4 +151,26 @@ TEST(CardBlurOnScreen, ACardShowsItsPagesPictureBlurredWhereverItsListMovesIt) {
         const double seen = midCrossing(through, page.row(), page.left(), page.right());
         EXPECT_NEAR(seen, wall, 4) << "the blurred wall at " << seen << ", the wall at " << wall;
     }
+}
+
+// A card on a card lies over the outer card: through it shows the outer card, not the page's picture
+// (its ground) as the outer card does.
+TEST(CardBlurOnScreen, ACardOnACardShowsTheOuterCardThroughIt) {
+    Page page;
+    ASSERT_TRUE(page.window && page.card) << page.error.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return page.window->isExposed(); }));
+    auto* outer = page.window->findChild<QQuickItem*>(u"outer"_qs);
+    auto* inner = page.window->findChild<QQuickItem*>(u"inner"_qs);
+    ASSERT_TRUE(outer && inner);
+    // Dark teal at alpha 150 over black, and once more over that.
+    const auto at = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    const auto outerAt = outer->mapToScene(QPointF(20, outer->height() / 2)).toPoint();
+    int outerGreen = 0, innerGreen = 0;
+    const bool layered = spinUntil([&] {
+        const QImage image = page.grab();
+        outerGreen = qGreen(image.pixel(outerAt));
+        innerGreen = qGreen(image.pixel(at(inner)));
+        return outerGreen > 40 && innerGreen - outerGreen > 12;
+    });
+    EXPECT_TRUE(layered) << "green " << outerGreen << " on the outer card, " << innerGreen << " on the inner";
 }
