@@ -175,7 +175,7 @@ Item {
             BackdropBlurSource {
                 id: pageBackdrop
                 anchors.fill: parent
-                picture: pagePicture.visible && !root.hasTabs ? pagePicture : null
+                picture: root.hasTabs ? null : pagePicture
                 ground: root.backgroundColor
             }
 

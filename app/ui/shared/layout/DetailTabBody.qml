@@ -75,7 +75,7 @@ Item {
         BackdropBlurSource {
             id: cardBackdrop
             anchors.fill: parent
-            picture: tabPicture.visible ? tabPicture : null
+            picture: tabPicture
             ground: root.cardColor
         }
         TabIndexListener {

@@ -73,7 +73,7 @@ Item {
         anchors.fill: parent
         color: root.backgroundColor
         blurRadius: root.blurred ? 6 : 0
-        backdropTexture: root.pageBackdrop ? root.pageBackdrop.texture : null
+        backdropTexture: root.pageBackdrop
         backdropArea: root.pageBackdrop
         topLeftRadius: root.roundTop ? root.cornerRadius : 0
         topRightRadius: root.roundTop && root.roundRight ? root.cornerRadius : 0

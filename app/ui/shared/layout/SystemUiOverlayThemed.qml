@@ -33,7 +33,7 @@ Rectangle {
     BackdropBlurSource {
         id: pageBackdrop
         anchors.fill: parent
-        picture: framePicture.visible ? framePicture : null
+        picture: framePicture
         ground: root.color
     }
     Item {

@@ -95,7 +95,7 @@ Item {
         BackdropBlurSource {
             id: cardBackdrop
             anchors.fill: parent
-            picture: cardPicture.visible ? cardPicture : null
+            picture: cardPicture
             ground: ThemeHelpers.secondaryColor
         }
         TabIndexListener {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace halvex {
 
@@ -48,6 +49,42 @@ std::vector<QPointF> roundedBoxStrip(const QRectF& box, qreal topLeft, qreal top
     return strip;
 }
 
+std::vector<QPointF> clippedStrip(const std::vector<QPointF>& strip, const QRectF& clip) {
+    std::vector<QPointF> out;
+    if (strip.size() < 4 || clip.isEmpty()) return out;
+    // The edges at height y, between the strip's levels.
+    const auto edgesAt = [&](std::size_t level, qreal y) {
+        const QPointF a = strip[level], b = strip[level + 1], c = strip[level + 2], d = strip[level + 3];
+        const qreal t = c.y() > a.y() ? (y - a.y()) / (c.y() - a.y()) : 0;
+        return std::pair(a.x() + (c.x() - a.x()) * t, b.x() + (d.x() - b.x()) * t);
+    };
+    const auto add = [&](qreal left, qreal right, qreal y) {
+        left = std::clamp(left, clip.left(), clip.right());
+        right = std::clamp(right, clip.left(), clip.right());
+        // Nothing of this height inside: both edges at one point.
+        if (left > right) left = right = std::clamp((left + right) / 2, clip.left(), clip.right());
+        out.emplace_back(left, y);
+        out.emplace_back(right, y);
+    };
+    const qreal top = std::max(clip.top(), strip.front().y()), bottom = std::min(clip.bottom(), strip.back().y());
+    if (top >= bottom) return out;
+    for (std::size_t level = 0; level + 3 < strip.size(); level += 2) {
+        const qreal y0 = strip[level].y(), y1 = strip[level + 2].y();
+        if (y1 < top || y0 > bottom) continue;
+        if (out.empty()) {
+            const auto [l, r] = edgesAt(level, top);
+            add(l, r, top);
+        }
+        if (y1 > top && y1 < bottom) add(strip[level + 2].x(), strip[level + 3].x(), y1);
+        if (y1 >= bottom) {
+            const auto [l, r] = edgesAt(level, bottom);
+            add(l, r, bottom);
+            break;
+        }
+    }
+    return out;
+}
+
 BackdropTextureNode::BackdropTextureNode(QSGTexture* empty)
     : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0), m_empty(empty) {
     m_geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
@@ -55,8 +92,8 @@ BackdropTextureNode::BackdropTextureNode(QSGTexture* empty)
     m_material.setFiltering(QSGTexture::Linear);
     m_material.setHorizontalWrapMode(QSGTexture::ClampToEdge);
     m_material.setVerticalWrapMode(QSGTexture::ClampToEdge);
-    m_material.setTexture(m_empty);
-    setMaterial(&m_material);
+    m_emptyMaterial.setTexture(m_empty);
+    setMaterial(&m_emptyMaterial);
     setFlag(UsePreprocess);
 }
 
@@ -64,10 +101,15 @@ BackdropTextureNode::~BackdropTextureNode() { delete m_empty; }
 
 void BackdropTextureNode::take(QSGTexture* texture) {
     m_texture = texture;
-    QSGTexture* shown = texture ? texture : m_empty;
-    if (m_material.texture() == shown) return;
-    m_material.setTexture(shown);
-    markDirty(DirtyMaterial);
+    QSGMaterial* shown = texture ? static_cast<QSGMaterial*>(&m_material) : &m_emptyMaterial;
+    if (texture && m_material.texture() != texture) {
+        m_material.setTexture(texture);
+        markDirty(DirtyMaterial);
+    }
+    if (material() != shown) {
+        setMaterial(shown);
+        markDirty(DirtyMaterial);
+    }
 }
 
 bool BackdropTextureNode::setProvider(QSGTextureProvider* provider) {
@@ -76,8 +118,9 @@ bool BackdropTextureNode::setProvider(QSGTextureProvider* provider) {
     return m_texture != nullptr;
 }
 
-void BackdropTextureNode::setShape(const QRectF& box, const std::array<qreal, 4>& radii, const QRectF& inTexture) {
-    const std::vector<QPointF> strip = roundedBoxStrip(box, radii[0], radii[1], radii[2], radii[3]);
+void BackdropTextureNode::setShape(const QRectF& box, const std::array<qreal, 4>& radii, const QRectF& inTexture,
+                                   const QRectF& drawn) {
+    const std::vector<QPointF> strip = clippedStrip(roundedBoxStrip(box, radii[0], radii[1], radii[2], radii[3]), drawn);
     const QRectF sub = m_texture ? m_texture->normalizedTextureSubRect() : QRectF(0, 0, 1, 1);
     if (m_geometry.vertexCount() != int(strip.size())) m_geometry.allocate(int(strip.size()));
     QSGGeometry::TexturedPoint2D* v = m_geometry.vertexDataAsTexturedPoint2D();

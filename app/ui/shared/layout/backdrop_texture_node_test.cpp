@@ -76,3 +76,35 @@ TEST(RoundedBoxStrip, FillsTheRoundedOutlineOfTheSurface) {
         EXPECT_NEAR(stripArea(strip), exact, exact * 0.002);
     }
 }
+
+// A card draws the backdrop only where the page's picture differs from its ground: the strip cut to
+// that rectangle covers exactly the card's part of it.
+TEST(RoundedBoxStrip, CutToARectangleCoversThePartOfTheOutlineInIt) {
+    const QRectF card(0, 0, 300, 200);
+    const std::vector<QPointF> strip = roundedBoxStrip(card, 32, 32, 32, 32);
+    const double corner = (4 - M_PI) / 4 * 32 * 32;
+    struct Case {
+        const char* name;
+        QRectF clip;
+        double area;
+        double tolerance;
+    } cases[] = {
+        {"inside", QRectF(50, 50, 100, 50), 5000, 1e-6},
+        {"the right half", QRectF(150, -10, 200, 300), (300 * 200 - 4 * corner) / 2, 0.002},
+        {"the top-right corner's square", QRectF(268, 0, 32, 32), M_PI / 4 * 32 * 32, 0.015},
+        {"a band across", QRectF(-20, 80, 400, 40), 300 * 40, 1e-6},
+        {"beside it", QRectF(310, 0, 50, 50), 0, 1e-6},
+        {"above it", QRectF(0, -60, 300, 50), 0, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QPointF> cut = clippedStrip(strip, c.clip);
+        for (const QPointF& p : cut) {
+            EXPECT_GE(p.x(), c.clip.left() - 1e-9);
+            EXPECT_LE(p.x(), c.clip.right() + 1e-9);
+            EXPECT_GE(p.y(), c.clip.top() - 1e-9);
+            EXPECT_LE(p.y(), c.clip.bottom() + 1e-9);
+        }
+        EXPECT_NEAR(stripArea(cut), c.area, std::max(1e-6, c.area * c.tolerance));
+    }
+}

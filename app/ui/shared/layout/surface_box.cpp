@@ -1,5 +1,6 @@
 #include "ui/shared/layout/surface_box.h"
 
+#include "ui/shared/layout/backdrop_blur_source.h"
 #include "ui/shared/layout/backdrop_texture_node.h"
 
 #include <QColorSpace>
@@ -294,7 +295,7 @@ void SurfaceBox::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemDevicePixelRatioHasChanged) {
         m_fillChanged = true;
         update();
-    } else if (change == ItemParentHasChanged) {
+    } else if (change == ItemParentHasChanged || change == ItemSceneChange) {
         watchPlace();
     }
 }
@@ -318,7 +319,11 @@ void SurfaceBox::setBackdropArea(QQuickItem* item) {
 void SurfaceBox::watchPlace() {
     for (const QMetaObject::Connection& c : m_placeWatch) QObject::disconnect(c);
     m_placeWatch.clear();
-    if (!m_backdropTexture || !m_backdropArea) return;
+    // The software renderer blurs what it has drawn beneath, wherever the box lies.
+    QQuickWindow* w = window();
+    if (!m_backdropTexture || !m_backdropArea || !w ||
+        w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return;
     // The places that map the box into the area: its own and its parents', the area's and its parents'.
     // A parent that changes makes the chain anew.
     QSet<QQuickItem*> watched;
@@ -738,7 +743,13 @@ QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         connect(provider, &QSGTextureProvider::textureChanged, this, [this] { update(); }, Qt::QueuedConnection);
         m_watchedProvider = provider;
     }
-    if (provider && !place.isEmpty()) {
+    // What the texture shows beyond the ground, in the box (a picture covers part of a page).
+    QRectF drawn;
+    if (auto* source = qobject_cast<BackdropBlurSource*>(m_backdropTexture.data()); source && m_backdropArea)
+        drawn = m_backdropArea->mapRectToItem(this, source->shownArea()) & QRectF(0, 0, width(), height());
+    else
+        drawn = QRectF(0, 0, width(), height());
+    if (provider && provider->texture() && !place.isEmpty() && !drawn.isEmpty()) {
         if (!node->backdrop) {
             QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
             clear.fill(Qt::transparent);
@@ -747,7 +758,7 @@ QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         }
         node->backdrop->setProvider(provider);
         node->backdrop->setShape(QRectF(0, 0, width(), height()), {m_topLeft, m_topRight, m_bottomRight, m_bottomLeft},
-                                 place);
+                                 place, drawn);
     } else if (node->backdrop) {
         node->removeChildNode(node->backdrop);
         delete node->backdrop;
