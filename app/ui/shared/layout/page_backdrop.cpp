@@ -22,7 +22,10 @@ QQuickItem* parentOf(QObject* object) {
 
 void notifyBelow(QObject* setter) {
     auto* top = qobject_cast<QQuickItem*>(setter);
-    for (PageBackdrop* b : std::as_const(allBackdrops())) {
+    // A copy: what a reader does on the signal may make or end others.
+    const QSet<PageBackdrop*> readers = allBackdrops();
+    for (PageBackdrop* b : readers) {
+        if (!allBackdrops().contains(b)) continue;
         for (QQuickItem* p = parentOf(b->parent()); p; p = p->parentItem())
             if (p == top) {
                 Q_EMIT b->sourceChanged();
