@@ -27,8 +27,34 @@ Timestamp at(int day, int hour, int minute = 0) {
     return Timestamp::localFromParts(QDate(2026, 3, day), QTime(hour, minute));
 }
 
-void open(const QString& file, const QVariantMap& properties) {
-    DialogHost::shared().open(kDialogs + file, properties);
+QQuickItem* open(const QString& file, const QVariantMap& properties) {
+    return DialogHost::shared().open(kDialogs + file, properties).view;
+}
+
+QVariantMap absenceProperties() {
+    return {{u"title"_qs, u"Abwesenheit für Daniel Brückner"_qs},
+            {u"initialStart"_qs, at(25, 14).toQDateTime()},
+            {u"initialEnd"_qs, at(25, 16, 30).toQDateTime()},
+            {u"surfaceColor"_qs, QColor::fromRgba(daniel().accentColor())},
+            {u"accentColor"_qs, QColor::fromRgba(daniel().getColor())}};
+}
+
+// The absence dialog's end picker after a typed end before the start: its message names the start.
+void absenceEndBeforeStart() {
+    QQuickItem* dialog = open(u"AbsenceDialog.qml"_qs, absenceProperties());
+    QQuickItem* form = dialog ? findItem(dialog, u"addOrUpdateAbsence"_qs) : nullptr;
+    if (!form) return;
+    settle(100);
+    QMetaObject::invokeMethod(form, "pickEndDate");
+    settle(300);
+    const auto views = DialogHost::shared().openViews();
+    QQuickItem* picker = views.isEmpty() ? nullptr : views.last();
+    if (!picker || picker->objectName() != u"themedDatePicker") return;
+    QMetaObject::invokeMethod(picker, "toggleMode");
+    settle(50);
+    if (auto* input = picker->property("input").value<QObject*>()) input->setProperty("text", u"20.03.2026"_qs);
+    QMetaObject::invokeMethod(picker, "confirm");
+    settle(100);
 }
 
 }  // namespace
@@ -60,15 +86,8 @@ std::vector<ScreenshotView> calendarDialogScreenshotViews() {
          [](QQuickItem*) {
              open(u"OtherTherapistDialog.qml"_qs, {{u"message"_qs, CalendarViewModel::otherTherapistQuestion(daniel())}});
          }},
-        {u"calendar_absence"_qs, kBackdrop,
-         [](QQuickItem*) {
-             open(u"AbsenceDialog.qml"_qs,
-                  {{u"title"_qs, u"Abwesenheit für Daniel Brückner"_qs},
-                   {u"initialStart"_qs, at(25, 14).toQDateTime()},
-                   {u"initialEnd"_qs, at(25, 16, 30).toQDateTime()},
-                   {u"surfaceColor"_qs, QColor::fromRgba(daniel().accentColor())},
-                   {u"accentColor"_qs, QColor::fromRgba(daniel().getColor())}});
-         }},
+        {u"calendar_absence"_qs, kBackdrop, [](QQuickItem*) { open(u"AbsenceDialog.qml"_qs, absenceProperties()); }},
+        {u"calendar_absence_end_before_start"_qs, kBackdrop, [](QQuickItem*) { absenceEndBeforeStart(); }},
     };
 }
 

@@ -124,6 +124,19 @@ void scanningSetup(QQuickItem* root) {
     settle(300);
 }
 
+// Two scanners, the chosen one failing each scan as a host reports it.
+class FailingScanner : public ScannerService {
+public:
+    FailingScanner() : ScannerService(nullptr) {}
+    QCoro::Task<std::vector<ScannerDevice>> listDevices() override {
+        co_return std::vector<ScannerDevice>{{u"usb:1"_qs, u"Canon LiDE 300"_qs}, {u"net:2"_qs, u"Brother ADS-1700W"_qs}};
+    }
+    QCoro::Task<std::optional<QByteArray>> scan(QString) override {
+        throw ScannerException(u"Der Scanner antwortet nicht."_qs);
+        co_return std::nullopt;
+    }
+};
+
 std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing, QString source = {}) {
     return [camera, analysing, source](QQuickItem* root) {
         CaptureDevices::setCameraPresent(camera);
@@ -142,6 +155,20 @@ std::function<void(QQuickItem*)> aiScannerSetup(bool camera, bool analysing, QSt
             QMetaObject::invokeMethod(tabs, "selectSource", Q_ARG(QVariant, source));
         settle(900);
     };
+}
+
+// The KI-Scanner's scanner pane after a failed scan: the message under "Scannen", "Erneut suchen"
+// below it.
+void aiScannerScanFailedSetup(QQuickItem* root) {
+    aiScannerSetup(false, false, u"scanner"_qs)(root);
+    QQuickItem* view = findItem(root, u"scannerCaptureView"_qs);
+    if (!view) return;
+    static FailingScanner scanner;
+    auto* model = new ScannerCaptureModel(&scanner, view);
+    view->setProperty("model", QVariant::fromValue<QObject*>(model));
+    settle(100);
+    model->scan();
+    settle(300);
 }
 
 // The page finds the camera when it is made.
@@ -176,6 +203,7 @@ std::vector<ScreenshotView> captureScreenshotViews() {
         {u"ai_scanner_capture_no_camera"_qs, aiScanner, aiScannerSetup(false, false), camera(false)},
         {u"ai_scanner_upload_no_camera"_qs, aiScanner, aiScannerSetup(false, false, u"upload"_qs), camera(false)},
         {u"ai_scanner_analysing"_qs, aiScanner, aiScannerSetup(true, true), camera(true)},
+        {u"ai_scanner_scan_failed"_qs, aiScanner, aiScannerScanFailedSetup, camera(false)},
     };
 }
 

@@ -275,6 +275,17 @@ std::vector<ScreenshotView> officeScreenshotViews() {
                        vm.form()->field(OfficeDetailField::ik).setText(u"46081234"_qs);
                        vm.handleSave();
                    })});
+    // Six refusals at once, each under its own field.
+    out.push_back({u"office_detail_refused_several"_qs, detail, edit(u"admin"_qs, [](OfficeDetailViewModel& vm) {
+                       OfficeDetailForm& form = *vm.form();
+                       form.field(OfficeDetailField::email).setText(u"praxis@"_qs);
+                       form.field(OfficeDetailField::phoneNumber).setText(u"abc"_qs);
+                       form.field(OfficeDetailField::zip).setText(u"7909A"_qs);
+                       form.field(OfficeDetailField::ik).setText(u"12345"_qs);
+                       form.field(OfficeDetailField::invoiceIban).setText(u"DE89 3704 0044 0532 0130 01"_qs);
+                       form.field(OfficeDetailField::invoiceBic).setText(u"XYZ"_qs);
+                       vm.handleSave();
+                   })});
     return out;
 }
 

@@ -42,6 +42,12 @@ std::function<void(QQuickItem*)> onPage(QString kind, QString step = {}) {
         } else if (step == u"shorten"_qs) {
             model->setProperty("rotationWeeks", 1);
             QMetaObject::invokeMethod(editor, "save");
+        } else if (step == u"overlap"_qs) {
+            // Typed and sent as the field sends it: the overlap is named, nothing replaced.
+            const QString typed = u"Di-Fr 8-12 und 11-19 Uhr"_qs;
+            if (QQuickItem* field = findItem(editor, u"freeTextSubmitField"_qs))
+                if (auto* controller = field->property("controller").value<QObject*>()) controller->setProperty("text", typed);
+            QMetaObject::invokeMethod(editor, "applyFreeText", Q_ARG(QVariant, typed));
         } else if (step == u"addTime"_qs) {
             QMetaObject::invokeMethod(editor, "addTime", Q_ARG(QVariant, 0), Q_ARG(QVariant, 2), Q_ARG(QVariant, u"Mittwoch"_qs));
         }
@@ -89,6 +95,7 @@ std::function<void(QQuickItem*)> onRoster(QString step = {}, bool empty = false)
 std::vector<ScreenshotView> workingTimeScreenshotViews() {
     const QUrl detail(u"qrc:/screenshots/pages/TherapistDetailScreenPage.qml"_qs);
     const QUrl roster(u"qrc:/screenshots/pages/ShiftScheduleScreenPage.qml"_qs);
+    const QUrl withToasts(u"qrc:/screenshots/pages/TherapistDetailToastsPage.qml"_qs);
     return {
         {u"working_hours_section_one_week"_qs, detail, onPage(u"admin-tab1"_qs)},
         {u"working_hours_section_two_weeks"_qs, detail, onPage(u"rotation2-tab1"_qs)},
@@ -99,6 +106,7 @@ std::vector<ScreenshotView> workingTimeScreenshotViews() {
         {u"working_hours_editor_replace_question"_qs, detail, onPage(u"rotation2-tab1"_qs, u"replace"_qs)},
         {u"working_hours_editor_shorten_question"_qs, detail, onPage(u"rotation2-tab1"_qs, u"shorten"_qs)},
         {u"working_hours_time_range_dialog"_qs, detail, onPage(u"admin-tab1"_qs, u"addTime"_qs)},
+        {u"working_hours_editor_overlap"_qs, withToasts, onPage(u"admin-tab1"_qs, u"overlap"_qs)},
         {u"shift_schedule_section"_qs, detail, onPage(u"roster-shifts-tab1"_qs)},
         {u"shift_schedule_section_empty"_qs, detail, onPage(u"roster-nohours-tab1"_qs)},
         {u"shift_schedule_page"_qs, roster, onRoster()},

@@ -159,6 +159,7 @@ Item {
             anchors.fill: parent
 
             TintedImage {
+                id: pagePicture
                 objectName: "detailBackgroundImage"
                 visible: root.showBackgroundImage
                 y: root.contentTop + 32 + 16
@@ -168,6 +169,14 @@ Item {
                 source: root.showBackgroundImage
                         ? (root.backgroundImage !== "" ? root.backgroundImage : "assets/images/background/therapist_male.webp") : ""
                 tint: root.hasBarColor ? root.barColor : ThemeHelpers.primaryColor
+            }
+
+            // The picture blurred for the cards of the body.
+            BackdropBlurSource {
+                id: pageBackdrop
+                anchors.fill: parent
+                picture: root.hasTabs ? null : pagePicture
+                ground: root.backgroundColor
             }
 
             // Content with tabs.
@@ -197,6 +206,7 @@ Item {
             Flickable {
                 id: scroll
                 objectName: "detailScroll"
+                PageBackdrop.source: pageBackdrop
                 visible: !root.hasTabs
                 anchors.fill: parent
                 interactive: root.scrollable

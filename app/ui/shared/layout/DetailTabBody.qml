@@ -60,6 +60,7 @@ Item {
             borderColor: LayoutRules.borderOn(root.cardColor)
         }
         TintedImage {
+            id: tabPicture
             objectName: "tabBackgroundImage"
             visible: root.tabBackgroundImage !== ""
             y: 48
@@ -70,8 +71,16 @@ Item {
             source: root.tabBackgroundImage
             tint: root.tabBackgroundTint.a > 0 ? root.tabBackgroundTint : Qt.rgba(1, 1, 1, 1)
         }
+        // The picture blurred for the cards of the tab pages.
+        BackdropBlurSource {
+            id: cardBackdrop
+            anchors.fill: parent
+            picture: tabPicture
+            ground: root.cardColor
+        }
         TabIndexListener {
             anchors.fill: parent
+            PageBackdrop.source: cardBackdrop
             selection: root.selection
             onTabChanged: index => root.tabChanged(index)
             TabPages {

@@ -33,8 +33,11 @@ Item {
     property Component trailing: null
     // What the card lies over, when that is not one of its parents (a panel over a calendar): renderers
     // without the surface's own blur blur it under the card. backdropColor is the ground it lies on.
+    // Without it they draw the card over the blurred picture of its page (PageBackdrop), blurred once
+    // for all of the page's cards.
     property Item backdrop: null
     property color backdropColor: ThemeHelpers.secondaryColor
+    readonly property Item pageBackdrop: blurred && !backdrop ? PageBackdrop.source : null
     default property alias content: body.data
 
     // On-primary at alpha 0.18: the section border and the base of the table-row divider.
@@ -70,6 +73,8 @@ Item {
         anchors.fill: parent
         color: root.backgroundColor
         blurRadius: root.blurred ? 6 : 0
+        backdropTexture: root.pageBackdrop
+        backdropArea: root.pageBackdrop
         topLeftRadius: root.roundTop ? root.cornerRadius : 0
         topRightRadius: root.roundTop && root.roundRight ? root.cornerRadius : 0
         bottomLeftRadius: root.roundBottom ? root.cornerRadius : 0
@@ -170,6 +175,8 @@ Item {
             Item {
                 id: body
                 objectName: "sectionBody"
+                // A card inside lies over this one, not over the page's picture.
+                PageBackdrop.source: null
                 x: root.leftPadding
                 y: root.topPadding
                 width: Math.max(0, parent.width - root.leftPadding - root.rightPadding)

@@ -18,6 +18,7 @@ Rectangle {
     color: backgroundColor
 
     TintedImage {
+        id: framePicture
         objectName: "pageBackgroundImage"
         visible: root.showBackgroundImage
         x: 0
@@ -28,8 +29,16 @@ Rectangle {
         tint: root.imageTint
         opacity: 0.5
     }
+    // The picture blurred for the cards of the page.
+    BackdropBlurSource {
+        id: pageBackdrop
+        anchors.fill: parent
+        picture: framePicture
+        ground: root.color
+    }
     Item {
         id: page
         anchors.fill: parent
+        PageBackdrop.source: pageBackdrop
     }
 }

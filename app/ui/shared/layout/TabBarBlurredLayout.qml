@@ -74,7 +74,7 @@ Item {
             borderColor: LayoutRules.borderOn(ThemeHelpers.secondaryColor)
         }
         TintedImage {
-            id: picture
+            id: cardPicture
             objectName: "tabLayoutBackgroundImage"
             visible: root.backgroundImage !== ""
             y: 48
@@ -85,14 +85,22 @@ Item {
             opacity: 0.5
             Behavior on source {
                 SequentialAnimation {
-                    NumberAnimation { target: picture; property: "opacity"; to: 0; duration: 175 }
+                    NumberAnimation { target: cardPicture; property: "opacity"; to: 0; duration: 175 }
                     PropertyAction {}
-                    NumberAnimation { target: picture; property: "opacity"; to: 0.5; duration: 175 }
+                    NumberAnimation { target: cardPicture; property: "opacity"; to: 0.5; duration: 175 }
                 }
             }
         }
+        // The picture blurred for the cards of the tab pages.
+        BackdropBlurSource {
+            id: cardBackdrop
+            anchors.fill: parent
+            picture: cardPicture
+            ground: ThemeHelpers.secondaryColor
+        }
         TabIndexListener {
             anchors.fill: parent
+            PageBackdrop.source: cardBackdrop
             selection: selection
             onTabChanged: index => root.tabChanged(index)
             TabPages {

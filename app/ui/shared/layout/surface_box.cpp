@@ -1,7 +1,11 @@
 #include "ui/shared/layout/surface_box.h"
 
+#include "ui/shared/layout/backdrop_blur_source.h"
+#include "ui/shared/layout/backdrop_texture_node.h"
+
 #include <QColorSpace>
 #include <QPainter>
+#include <QSet>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRenderNode>
@@ -61,6 +65,12 @@ public:
 
 private:
     SurfaceBox* m_item;
+};
+
+// The GPU renderers' surface: the backdrop's blurred part (when there is one) beneath the fill.
+struct GpuSurfaceNode : QSGNode {
+    BackdropTextureNode* backdrop = nullptr;
+    QSGImageNode* fill = nullptr;
 };
 
 // One box pass down all columns at once (radius r), from src into dst, both w × h with the given strides in
@@ -274,7 +284,73 @@ SurfaceBox::SurfaceBox(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHa
 
 void SurfaceBox::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) update();
+    if (newGeometry.size() != oldGeometry.size()) {
+        m_fillChanged = true;
+        update();
+    }
+}
+
+void SurfaceBox::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged) {
+        m_fillChanged = true;
+        update();
+    } else if (change == ItemParentHasChanged || change == ItemSceneChange) {
+        watchPlace();
+    }
+}
+
+void SurfaceBox::setBackdropTexture(QQuickItem* item) {
+    if (m_backdropTexture == item) return;
+    m_backdropTexture = item;
+    watchPlace();
+    Q_EMIT backdropChanged();
+    update();
+}
+
+void SurfaceBox::setBackdropArea(QQuickItem* item) {
+    if (m_backdropArea == item) return;
+    m_backdropArea = item;
+    watchPlace();
+    Q_EMIT backdropChanged();
+    update();
+}
+
+void SurfaceBox::watchPlace() {
+    for (const QMetaObject::Connection& c : m_placeWatch) QObject::disconnect(c);
+    m_placeWatch.clear();
+    // The software renderer blurs what it has drawn beneath, wherever the box lies.
+    QQuickWindow* w = window();
+    if (!m_backdropTexture || !m_backdropArea || !w ||
+        w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return;
+    // The places that map the box into the area: its own and its parents', the area's and its parents'.
+    // A parent that changes makes the chain anew.
+    QSet<QQuickItem*> watched;
+    const auto watch = [&](QQuickItem* from) {
+        for (QQuickItem* item = from; item && !watched.contains(item); item = item->parentItem()) {
+            watched.insert(item);
+            for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::scaleChanged})
+                m_placeWatch.push_back(connect(item, signal, this, &SurfaceBox::checkBackdropPlace));
+            m_placeWatch.push_back(connect(item, &QQuickItem::parentChanged, this, &SurfaceBox::watchPlace));
+        }
+    };
+    watch(this);
+    watch(m_backdropArea);
+    for (auto signal : {&QQuickItem::widthChanged, &QQuickItem::heightChanged})
+        m_placeWatch.push_back(connect(m_backdropArea, signal, this, &SurfaceBox::checkBackdropPlace));
+    checkBackdropPlace();
+}
+
+QRectF SurfaceBox::placeInBackdrop() const {
+    if (!m_backdropArea || m_backdropArea->width() <= 0 || m_backdropArea->height() <= 0) return {};
+    const QRectF r = mapRectToItem(m_backdropArea, QRectF(0, 0, width(), height()));
+    return QRectF(r.x() / m_backdropArea->width(), r.y() / m_backdropArea->height(),
+                  r.width() / m_backdropArea->width(), r.height() / m_backdropArea->height());
+}
+
+void SurfaceBox::checkBackdropPlace() {
+    if (placeInBackdrop() != m_drawnBackdropPlace) update();
 }
 
 void SurfaceBox::paintSurface(QPainter& painter, QImage* behind, const QTransform& toDevice,
@@ -631,24 +707,63 @@ QSGNode* SurfaceBox::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->markDirty(QSGNode::DirtyMaterial);
         return node;
     }
-    // Other renderers: fill and border as a picture.
-    auto* node = dynamic_cast<QSGImageNode*>(old);
+    // Other renderers: the backdrop's blurred texture where the box lies over it, then fill and border
+    // as a picture, made again only when they changed.
+    auto* node = dynamic_cast<GpuSurfaceNode*>(old);
     if (!node) {
         delete old;
-        node = w->createImageNode();
-        node->setOwnsTexture(true);
+        node = new GpuSurfaceNode;
+        node->fill = w->createImageNode();
+        node->fill->setOwnsTexture(true);
+        node->appendChildNode(node->fill);
+        m_fillChanged = true;
     }
-    const qreal dpr = w->effectiveDevicePixelRatio();
-    QImage image(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintSurface(p, nullptr, QTransform());
+    if (m_fillChanged) {
+        const qreal dpr = w->effectiveDevicePixelRatio();
+        QImage image(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            paintSurface(p, nullptr, QTransform());
+        }
+        node->fill->setTexture(w->createTextureFromImage(image));
+        m_fillChanged = false;
     }
-    node->setTexture(w->createTextureFromImage(image));
-    node->setRect(0, 0, width(), height());
+    node->fill->setRect(0, 0, width(), height());
+
+    QSGTextureProvider* provider = m_blur > 0 && m_backdropTexture && m_backdropTexture->isTextureProvider()
+                                       ? m_backdropTexture->textureProvider() : nullptr;
+    const QRectF place = provider ? placeInBackdrop() : QRectF();
+    m_drawnBackdropPlace = place;
+    if (provider && m_watchedProvider != provider) {
+        // A texture made or replaced (the backdrop resized) is drawn in the next frame.
+        connect(provider, &QSGTextureProvider::textureChanged, this, [this] { update(); }, Qt::QueuedConnection);
+        m_watchedProvider = provider;
+    }
+    // What the texture shows beyond the ground, in the box (a picture covers part of a page).
+    QRectF drawn;
+    if (auto* source = qobject_cast<BackdropBlurSource*>(m_backdropTexture.data()); source && m_backdropArea)
+        drawn = m_backdropArea->mapRectToItem(this, source->shownArea()) & QRectF(0, 0, width(), height());
+    else
+        drawn = QRectF(0, 0, width(), height());
+    if (provider && provider->texture() && !place.isEmpty() && !drawn.isEmpty()) {
+        if (!node->backdrop) {
+            QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
+            clear.fill(Qt::transparent);
+            node->backdrop = new BackdropTextureNode(w->createTextureFromImage(clear));
+            node->prependChildNode(node->backdrop);
+        }
+        node->backdrop->setProvider(provider);
+        node->backdrop->setShape(QRectF(0, 0, width(), height()), {m_topLeft, m_topRight, m_bottomRight, m_bottomLeft},
+                                 place, drawn);
+    } else if (node->backdrop) {
+        node->removeChildNode(node->backdrop);
+        delete node->backdrop;
+        node->backdrop = nullptr;
+    }
     return node;
 }
 

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QQuickItem>
 
 #include <array>
@@ -32,8 +33,11 @@ QPainterPath roundedBoxPath(const QRectF& rect, qreal topLeft, qreal topRight, q
 
 // The surface of bars and cards: a fill in `color` (translucent as given) with its own radius per
 // corner and an optional border; with a blur radius, what lies behind it is drawn blurred under the
-// fill, inside the same corners. The blur is drawn by the software renderer (the one of the offscreen
-// platform and of the screenshots); other renderers draw fill and border only.
+// fill, inside the same corners. The software renderer (the one of the offscreen platform and of the
+// screenshots) blurs what it has drawn beneath; the other renderers (OpenGL and the other GPU ones)
+// cannot read that back while they draw, and draw under the fill the part of `backdropTexture` (a
+// blurred backdrop's texture provider, a BackdropBlurSource's) that the box covers, where that
+// texture spans `backdropArea`: without one they draw fill and border only.
 class SurfaceBox : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -45,6 +49,8 @@ class SurfaceBox : public QQuickItem {
     Q_PROPERTY(qreal bottomRightRadius MEMBER m_bottomRight WRITE setBottomRightRadius NOTIFY appearanceChanged)
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY appearanceChanged)
     Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY appearanceChanged)
+    Q_PROPERTY(QQuickItem* backdropTexture READ backdropTexture WRITE setBackdropTexture NOTIFY backdropChanged)
+    Q_PROPERTY(QQuickItem* backdropArea READ backdropArea WRITE setBackdropArea NOTIFY backdropChanged)
 
 public:
     explicit SurfaceBox(QQuickItem* parent = nullptr);
@@ -61,6 +67,10 @@ public:
     void setBorderColor(const QColor& c) { set(m_borderColor, c); }
     qreal borderWidth() const { return m_borderWidth; }
     void setBorderWidth(qreal w) { set(m_borderWidth, w); }
+    QQuickItem* backdropTexture() const { return m_backdropTexture; }
+    void setBackdropTexture(QQuickItem* item);
+    QQuickItem* backdropArea() const { return m_backdropArea; }
+    void setBackdropArea(QQuickItem* item);
 
     // Draws the surface with the painter in item coordinates; `behind` is the device image under it
     // (for the blur) and `toDevice` maps item to device coordinates. `repainted`, when given, is the part
@@ -76,19 +86,29 @@ public:
 
 Q_SIGNALS:
     void appearanceChanged();
+    void backdropChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     template <typename T>
     void set(T& member, const T& value) {
         if (member == value) return;
         member = value;
+        m_fillChanged = true;
         Q_EMIT appearanceChanged();
         update();
     }
+    // While there is a backdrop texture: watches the places of the box, of the backdrop's area and of
+    // all their parents, and draws again when the box has moved over its backdrop (a list scrolled it,
+    // its page moved).
+    void watchPlace();
+    void checkBackdropPlace();
+    // Where the box lies in the backdrop's area, as a fraction of the area's size; empty for none.
+    QRectF placeInBackdrop() const;
 
     // Draws the fill over the scaled blur (sampled from the device area `sample`) straight into `device`
     // at `deviceRect`, when that gives the pixels the kept picture would; false, drawing nothing, when not.
@@ -109,6 +129,16 @@ private:
     qreal m_topLeft = 0, m_topRight = 0, m_bottomLeft = 0, m_bottomRight = 0;
     QColor m_borderColor = Qt::transparent;
     qreal m_borderWidth = 0;
+    QPointer<QQuickItem> m_backdropTexture;
+    QPointer<QQuickItem> m_backdropArea;
+    // The GPU renderers' fill and border as a picture: made again only when they changed.
+    bool m_fillChanged = true;
+    // The place in the backdrop the last frame drew (read and written on the GUI thread, and in
+    // updatePaintNode while the GUI thread waits).
+    QRectF m_drawnBackdropPlace;
+    std::vector<QMetaObject::Connection> m_placeWatch;
+    // The provider whose texture changes redraw the box (render thread).
+    QPointer<QObject> m_watchedProvider;
 
     // The last blur: the reduced backdrop it was computed from, the sigma, the device area sampled and
     // the blurred reduced backdrop; the generation counts its results.

@@ -79,12 +79,18 @@ QImage TintedImage::multiplied(const QImage& image, const QColor& tint) {
     return out;
 }
 
-void TintedImage::paint(QPainter* painter) {
-    if (m_tinted.isNull() || width() <= 0 || height() <= 0) return;
+QRectF TintedImage::pictureRect() const {
+    if (m_tinted.isNull() || width() <= 0 || height() <= 0) return {};
     const QSizeF size = QSizeF(m_tinted.size()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
     const qreal y = m_anchorTop ? 0 : height() - size.height();
+    return QRectF(QPointF(width() - size.width(), y), size);
+}
+
+void TintedImage::paint(QPainter* painter) {
+    const QRectF rect = pictureRect();
+    if (rect.isEmpty()) return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(QPointF(width() - size.width(), y), size), m_tinted);
+    painter->drawImage(rect, m_tinted);
 }
 
 }  // namespace halvex

@@ -30,6 +30,11 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // The tinted picture and where it is drawn in the item (fitted, its aspect kept, at the bottom-right
+    // or top-right corner); empty without a picture.
+    QImage tintedImage() const { return m_tinted; }
+    QRectF pictureRect() const;
+
     // The picture multiplied with the colour, its transparency kept (no tint: unchanged).
     static QImage multiplied(const QImage& image, const QColor& tint);
 

@@ -22,6 +22,11 @@ Item {
         name: "OfficeScreen"
         when: windowShown
 
+        function cleanup() {
+            root.width = 1300
+            root.height = 900
+        }
+
         // No layout in the subtree is pending (positioners, layouts and views arrange their items when
         // polished): a click before that lands where an item stood before.
         function laidOut(item) {
@@ -89,6 +94,30 @@ Item {
             const details = findChild(tab, "officeDetailsSection")
             const detailsBottom = details.mapToItem(tab, 0, details.height).y
             verify(detailsBottom <= button.y, "details end at " + detailsBottom + ", the button begins at " + button.y)
+        }
+
+        // In a small window, before anything is scrolled, the floating "Bearbeiten" lies over none of
+        // the details: not over the sender domain's status pill, nor over anything else shown.
+        function test_theFloatingEditButtonCoversNothingAtRestInASmallWindow() {
+            root.width = 800
+            root.height = 600
+            const screen = open("admin")
+            const tab = findChild(screen, "officeMasterDataTab")
+            const button = findChild(tab, "officeEditButton")
+            const flick = tab.children[0]
+            const pill = findChild(tab, "officeEmailDomainPill")
+            verify(button && button.visible && flick && pill)
+            tryVerify(() => laidOut(tab))
+            compare(flick.contentY, 0)
+            const b = button.mapToItem(tab, 0, 0)
+            // What the details show of the pill: the part inside their scroll area.
+            const p = pill.mapToItem(tab, 0, 0)
+            const f = flick.mapToItem(tab, 0, 0)
+            const shownTop = Math.max(p.y, f.y), shownBottom = Math.min(p.y + pill.height, f.y + flick.height)
+            const overlaps = shownBottom > shownTop && p.x < b.x + button.width && p.x + pill.width > b.x
+                             && shownTop < b.y + button.height && shownBottom > b.y
+            verify(!overlaps, "the pill at " + p.x + "," + p.y + " under the button at " + b.x + "," + b.y)
+            verify(f.y + flick.height <= b.y, "the details end at " + (f.y + flick.height) + ", the button begins at " + b.y)
         }
 
         function test_eachTabHoldsTheContentOfItsKey(data) {

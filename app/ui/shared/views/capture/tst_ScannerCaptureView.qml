@@ -20,6 +20,20 @@ Item {
         }
     }
 
+    Component {
+        id: lowPane
+        Item {
+            property alias view: paneView
+            width: 700
+            clip: true
+            ScannerCaptureView {
+                id: paneView
+                anchors.fill: parent
+                model: host.newModel(paneView)
+            }
+        }
+    }
+
     TestCase {
         name: "ScannerCaptureView"
         when: windowShown
@@ -149,6 +163,43 @@ Item {
             host.answerScan("Seite")
             settle(v)
             compare(root.captured.length, 1)
+        }
+
+        // The pane after a failed scan in the capture tabs of a small window (240 high): everything of
+        // it shows whole, "Erneut suchen" with its border; lower still, it starts at its title and
+        // scrolls to the button.
+        function test_a_low_pane_shows_its_buttons_whole_data() {
+            return [
+                { tag: "KI-Scanner at 800x600", height: 240, scrolls: false },
+                { tag: "lower", height: 150, scrolls: true },
+            ]
+        }
+        function test_a_low_pane_shows_its_buttons_whole(data) {
+            host.devices = twoScanners
+            const pane = createTemporaryObject(lowPane, root, { height: data.height })
+            const v = pane.view
+            settle(v)
+            mouseClick(findChild(v, "scannerScan"))
+            host.failScan("Scanner konnte nicht geoeffnet werden.")
+            settle(v)
+            verify(findChild(v, "scannerError").visible)
+            waitForRendering(v)
+            const inside = item => {
+                const p = item.mapToItem(pane, 0, 0)
+                return p.y >= 0 && p.y + item.height <= pane.height
+            }
+            const title = findChild(v, "scannerDevices").children[0]
+            verify(inside(title), "the title at " + title.mapToItem(pane, 0, 0).y)
+            const again = findChild(v, "scannerSearchAgain")
+            if (!data.scrolls) {
+                for (const name of ["scannerChoice", "scannerScan", "scannerError", "scannerSearchAgain"])
+                    verify(inside(findChild(v, name)), name + " at " + findChild(v, name).mapToItem(pane, 0, 0).y)
+                return
+            }
+            verify(!inside(again))
+            const scroll = findChild(v, "scannerScroll")
+            scroll.contentY = scroll.contentHeight - scroll.height
+            verify(inside(again), "scrolled to the button at " + again.mapToItem(pane, 0, 0).y)
         }
 
         function test_a_late_answer_after_the_view_went_is_dropped() {

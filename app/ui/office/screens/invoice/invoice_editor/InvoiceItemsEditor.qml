@@ -257,18 +257,24 @@ Item {
                     // page's bottom bar); never over the field.
                     property bool above: false
                     property real room: 240
+                    // How many window pixels one of the field's is: the sheet is drawn scaled to its card,
+                    // the list (in the window's overlay) is not.
+                    property real fieldScale: 1
                     // Its rows are made only while it is shown: the height it asks for is counted.
                     readonly property real wanted: Math.min(240, root.currentMatches.length * 36 + 8)
-                    y: above ? -height : parent.height
+                    // Above: its bottom at the field's top, in the field's (scaled) units.
+                    y: above ? -height / fieldScale : parent.height
                     width: 320
                     height: Math.min(wanted, room)
                     // Never past the window's edges.
                     margins: 8
                     function place() {
                         const top = parent.mapToItem(null, 0, 0).y
+                        const bottom = parent.mapToItem(null, 0, parent.height).y
+                        fieldScale = parent.height > 0 && bottom > top ? (bottom - top) / parent.height : 1
                         const windowHeight = Math.max(0, (parent.Window.height || 0) - root.bottomReserve)
-                        above = root.optionsGoAbove(top, parent.height, 240, windowHeight)
-                        room = root.optionsHeight(top, parent.height, 240, windowHeight, above)
+                        above = root.optionsGoAbove(top, bottom - top, 240, windowHeight)
+                        room = root.optionsHeight(top, bottom - top, 240, windowHeight, above)
                     }
                     // Placed again once open: the page may have scrolled the new row into view meanwhile.
                     onAboutToShow: place()

@@ -29,6 +29,8 @@ Item {
 
         function init() { nav.pops = 0 }
         function cleanup() {
+            root.width = 1400
+            root.height = 1000
             DialogHost.dismissAll()
             tryCompare(DialogHost, "openCount", 0)
         }
@@ -258,9 +260,22 @@ Item {
         }
 
         // Opened with many matches, the list covers neither its own field (the typed text) nor the
-        // page's bottom bar: it opens on the side with room, as high as that room allows.
-        function test_the_option_list_opens_where_it_fits() {
-            const screen = open("one")
+        // page's bottom bar: it opens on the side with room, as high as that room allows; also in a
+        // small window, where the sheet is drawn scaled down.
+        function test_the_option_list_opens_where_it_fits_data() {
+            return [
+                { tag: "1400x1000", width: 1400, height: 1000 },
+                { tag: "800x600", width: 800, height: 600 },
+            ]
+        }
+        function test_the_option_list_opens_where_it_fits(data) {
+            root.width = data.width
+            root.height = data.height
+            tryCompare(root.Window.window, "height", data.height)
+            const screen = open("empty")
+            // The sheet laid out: the page scrolls the new row into view where it stands.
+            const scroll = findChild(screen, "detailScroll")
+            tryVerify(() => scroll.contentHeight > scroll.height)
             const editor = addEditor(screen)
             editor.startAdding()
             tryVerify(() => editor.descriptionInput.activeFocus)
@@ -270,9 +285,10 @@ Item {
             const list = editor.optionList.background
             const listTop = list.mapToItem(null, 0, 0).y
             const listBottom = listTop + list.height
+            // The field as the window shows it (the sheet's scale included).
             const field = editor.descriptionInput
             const fieldTop = field.mapToItem(null, 0, 0).y
-            const fieldBottom = fieldTop + field.height
+            const fieldBottom = field.mapToItem(null, 0, field.height).y
             verify(listBottom <= fieldTop + 0.5 || listTop >= fieldBottom - 0.5,
                    "list " + listTop + "–" + listBottom + " over the field " + fieldTop + "–" + fieldBottom)
             const bar = findChild(screen, "detailBottomBar")

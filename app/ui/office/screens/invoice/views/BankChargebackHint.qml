@@ -21,6 +21,7 @@ Item {
 
     Rectangle {
         id: box
+        objectName: "bankChargebackBox"
         width: parent.width
         height: content.height + 24
         radius: 16
@@ -50,8 +51,10 @@ Item {
                 id: button
                 objectName: "bankChargebackReveal"
                 label: "Rückbuchungen anzeigen"
+                // Outlined in red; its label in the message's colour, which reads on the red band
+                // (red on it does not).
                 accentColor: root.red
-                textColor: root.red
+                textColor: ThemeHelpers.onPrimary
                 compact: true
                 pressAction: function() { if (root.viewModel) root.viewModel.revealChargebacks() }
                 anchors.verticalCenter: parent.verticalCenter

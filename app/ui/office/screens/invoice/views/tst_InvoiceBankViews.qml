@@ -164,6 +164,30 @@ Item {
             verify(!tab.hint.visible)
         }
 
+        // WCAG 2 contrast of two opaque colours; `over` lays a translucent colour on an opaque ground.
+        function luminance(c) {
+            const lin = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+            return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+        }
+        function contrast(a, b) {
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+        function over(top, ground) {
+            return Qt.rgba(top.r * top.a + ground.r * (1 - top.a), top.g * top.a + ground.g * (1 - top.a),
+                           top.b * top.a + ground.b * (1 - top.a), 1)
+        }
+        // The hint's texts read on its red band over the tab's card (the secondary colour): 4.5 : 1 at
+        // least, the button's label as the message.
+        function test_the_chargeback_hint_is_legible() {
+            const tab = createTemporaryObject(tabComponent, root, { kind: "chargebacks" })
+            const band = over(find(tab.hint, "bankChargebackBox").color, ThemeHelpers.secondaryColor)
+            const label = find(tab.hint, "bankChargebackReveal").surface.foreground
+            verify(contrast(label, band) >= 4.5, "the button's label at " + contrast(label, band).toFixed(2) + " : 1")
+            const text = find(tab.hint, "bankChargebackText").color
+            verify(contrast(text, band) >= 4.5, "the message at " + contrast(text, band).toFixed(2) + " : 1")
+        }
+
         function test_sorting_from_the_header() {
             const tab = createTemporaryObject(tabComponent, root)
             selectAll(tab.vm)

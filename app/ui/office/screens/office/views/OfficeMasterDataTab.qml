@@ -12,10 +12,13 @@ Item {
     readonly property var state: revision >= 0 && viewModel ? viewModel.state : ({})
     readonly property bool canEdit: !!viewModel && viewModel.canEditDetails
 
+    // The details end above the floating button: nothing of them lies under it, also before they
+    // are scrolled.
     Flickable {
         id: flick
-        anchors.fill: parent
-        contentHeight: details.height + 96
+        width: parent.width
+        height: Math.max(0, parent.height - (editButton.visible ? editButton.height + 24 + 8 : 0))
+        contentHeight: details.height + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
@@ -52,6 +55,7 @@ Item {
     // Filled, in the colours of the practice's other floating buttons, so that it reads over the
     // details it floats on.
     ButtonPrimary {
+        id: editButton
         objectName: "officeEditButton"
         visible: root.canEdit
         anchors { right: parent.right; bottom: parent.bottom; margins: 24 }

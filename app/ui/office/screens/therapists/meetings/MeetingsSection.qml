@@ -28,6 +28,21 @@ Section {
     function twoDigits(n) { return (n < 10 ? "0" : "") + n }
     function timeText(minutes) { return twoDigits(Math.floor(minutes / 60)) + ":" + twoDigits(minutes % 60) }
     function spanText(m) { return timeText(m.startMinutes) + "–" + timeText(m.endMinutes) }
+    // The widest time span of the rows, as the rows set it.
+    readonly property real spanWidth: Math.ceil(sortedMeetings.reduce((w, m) => Math.max(w, spanMetrics.advanceWidth(spanText(m))), 0)) + 1
+    // The time span's cell: its share (weight 1 beside the title's 2) of a row `rowWidth` wide, and at
+    // least its text's width when the row is narrow (the title gives up the room).
+    function spanCell(m, rowWidth) {
+        // The badge (40) and the delete button (40) with the row's paddings and three gaps of 8.
+        const share = (rowWidth - 2 * 8 - 2 * 8 - 3 * 8 - 40 - 40) / 3
+        return share >= spanWidth ? { text: spanText(m), weight: 1, maxLines: 1 }
+                                  : { text: spanText(m), width: spanWidth, maxLines: 1 }
+    }
+
+    FontMetrics {
+        id: spanMetrics
+        font: ThemeHelpers.styledFont(ThemeHelpers.bodyMedium)
+    }
 
     // Opens the editor as a modal dialog; its result is the promise of the dialog host.
     function showMeetingEditorDialog(accent, meeting, save) {
@@ -97,14 +112,15 @@ Section {
                     width: parent.width
                     TableRowDivider { visible: rowItem.index > 0 }
                     TableBodyRow {
+                        id: meetingRow
                         objectName: "meetingRow_" + rowItem.index
                         readonly property var meeting: rowItem.modelData
                         textColor: root.foreground
                         tapAction: () => root.openEditor(meeting)
                         cells: [
-                            { width: 48, child: badgeComponent, badgeText: root.shortDays[meeting.weekday] || "" },
+                            { width: 40, child: badgeComponent, badgeText: root.shortDays[meeting.weekday] || "" },
                             { text: meeting.title !== "" ? meeting.title : "Meeting", weight: 2, maxLines: 1 },
-                            { text: root.spanText(meeting), weight: 1, maxLines: 1 },
+                            root.spanCell(meeting, meetingRow.width),
                             { deleteAction: true, width: 40,
                               onAction: () => { if (typeof root.deleteAction === "function") root.deleteAction(meeting) } }
                         ]

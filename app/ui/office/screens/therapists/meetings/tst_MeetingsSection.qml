@@ -74,6 +74,32 @@ Item {
             verify(!findChild(section, "meetingsEmpty").visible)
         }
 
+        // The time spans stay whole where the row has room for them: in the narrow card of a small
+        // window the title gives up the room, in a wide one the columns keep their shares.
+        function test_timeSpansAreWholeWhereTheRowHasRoom_data() {
+            return [
+                { tag: "800x600 card", width: 376 },
+                { tag: "wide card", width: 700 },
+            ]
+        }
+        function test_timeSpansAreWholeWhereTheRowHasRoom(data) {
+            const section = createTemporaryObject(sectionComponent, root, { width: data.width })
+            waitForRendering(section)
+            for (const row of rows(section)) {
+                const span = findChild(findChild(row, "cell2"), "cellText")
+                verify(span, "the span's text")
+                verify(!span.truncated, span.text + " cut in " + span.width)
+                // The sample's titles fit beside them.
+                const title = findChild(findChild(row, "cell1"), "cellText")
+                verify(!title.truncated, title.text + " cut in " + title.width)
+            }
+            // With room to spare the span keeps its weight: half the title's width.
+            if (data.width >= 700) {
+                const row = rows(section)[0]
+                fuzzyCompare(findChild(row, "cell2").width * 2, findChild(row, "cell1").width, 1)
+            }
+        }
+
         function test_emptySection() {
             const section = createTemporaryObject(sectionComponent, root, { meetings: [] })
             verify(findChild(section, "meetingsEmpty").visible)
