@@ -1,7 +1,7 @@
 #include "ui/shared/views/file_dialog_folder.h"
 
-#include "data/di/service_registry.h"
 #include "data/services/preferences/preferences.h"
+#include "ui/shared/views/remembered_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,21 +12,6 @@ namespace halvex {
 namespace {
 
 const QString kKey = u"file_dialog_last_folder"_qs;
-
-QString& inMemory() {
-    static QString folder;
-    return folder;
-}
-
-Preferences* registryPreferences() {
-    auto& registry = ServiceRegistry::instance();
-    if (!registry.isRegistered<Preferences>()) return nullptr;
-    try {
-        return &registry.get<Preferences>();
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 QString fallbackFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -65,14 +50,10 @@ void rememberFileDialogFolder(Preferences* preferences, const QString& filePath)
     }
 }
 
-QString fileDialogStartFolder() {
-    if (const Preferences* p = registryPreferences()) return fileDialogStartFolder(p);
-    return existingOrFallback(inMemory());
-}
+QString fileDialogStartFolder() { return existingOrFallback(RememberedText(kKey).value()); }
 
 void rememberFileDialogFolder(const QString& filePath) {
-    if (Preferences* p = registryPreferences()) return rememberFileDialogFolder(p, filePath);
-    if (const QString folder = folderOf(filePath); !folder.isEmpty()) inMemory() = folder;
+    if (const QString folder = folderOf(filePath); !folder.isEmpty()) RememberedText(kKey).remember(folder);
 }
 
 }  // namespace halvex
