@@ -11,6 +11,7 @@
 #include "test_support/recording_conflicts_flow.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
+#include "test_support/working_time_device.h"
 #include "ui/office/screens/therapists/detail/shifts/shift_schedule_view_model.h"
 
 #include <gtest/gtest.h>
@@ -20,45 +21,18 @@ namespace {
 
 using namespace halvex::test;
 
-struct PlanDevice : SignedInDevice {
-    TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, nullptr};
-    TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
-    HolidayServiceImpl holidays;
+struct PlanDevice : WorkingTimeDevice {
     RecordingConflictsFlow flow;
-    QObject screen;
 
-    explicit PlanDevice(const QString& email) : SignedInDevice(email, TimerSource::system()) {
-        await(sync.office.initialLoadFromRemote());
-        for (const QString& table : {u"therapist"_qs, u"treatment"_qs, u"patient"_qs, u"appointment"_qs})
-            await(sync.entities.loadTable(table));
-        for (const QString& table : {u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_shifts"_qs})
-            await(sync.children.loadTable(table));
-    }
+    explicit PlanDevice(const QString& email) : WorkingTimeDevice(email) {}
 
     std::unique_ptr<TherapistDetailViewModel> open(qint64 therapistId, OfficeService* office = nullptr) {
-        TherapistDetailViewModel::Dependencies d;
-        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children;
-        d.office = office ? office : &sync.office;
-        d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = &flow, d.holidays = &holidays;
-        d.lockStates = lock, d.permissions = &permissions;
-        d.backendUrl = StandIn::instance().url();
-        auto vm = std::make_unique<TherapistDetailViewModel>(
-            TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(therapistId))},
-            std::vector<TherapistWithDetails>{}, 0, d);
-        vm->attachContext(&screen);
-        return vm;
+        return therapistPage(therapistId, &flow, nullptr, office);
     }
 
     std::unique_ptr<ShiftScheduleViewModel> roster(TherapistWithDetails t, ToastService& toasts,
                                                    OfficeService* office = nullptr) {
-        ShiftScheduleViewModel::Dependencies d{.children = &sync.children,
-                                               .office = office ? office : &sync.office,
-                                               .reassignment = &reassignment,
-                                               .conflicts = &flow,
-                                               .toast = &toasts};
-        auto vm = std::make_unique<ShiftScheduleViewModel>(std::move(t), d);
-        vm->attachContext(&screen);
-        return vm;
+        return rosterPage(std::move(t), &flow, toasts, office);
     }
 
     // The therapist's rows at the backend in the order they were stored.

@@ -15,6 +15,7 @@
 #include "test_support/recording_conflicts_flow.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
+#include "test_support/working_time_device.h"
 #include "ui/office/screens/therapists/detail/shifts/shift_schedule_view_model.h"
 #include "ui/office/screens/therapists/detail/working_hours/working_hours_rules.h"
 #include "ui/office/screens/therapists/views/appointment_conflicts_flow_impl.h"
@@ -37,23 +38,13 @@ TimeRange range(int h1, int m1, int h2, int m2) { return {{h1, m1}, {h2, m2}}; }
 // One admin desk: its cache with the practice's therapists, appointments and working time, the
 // therapist service and reassignment over it, its own toasts, and either the real conflict flow (its
 // dialogs in the test's window) or one that records the conflicts and goes on.
-struct Desk : SignedInDevice {
-    TherapistServiceImpl therapists{sync.entities, sync.children, sync.links, details, nullptr};
-    TherapistReassignmentServiceImpl reassignment{appointments, therapists, sync.office, sync.entities};
-    HolidayServiceImpl holidays;
+struct Desk : WorkingTimeDevice {
     RecordingToasts toasts;
     AppointmentConflictsFlowImpl dialogs{{.reassignment = reassignment, .therapists = therapists, .toast = &toasts}};
     RecordingConflictsFlow recorded;
     bool realDialogs = false;
-    QObject screen;
 
-    explicit Desk(const QString& email) : SignedInDevice(email, TimerSource::system()) {
-        await(sync.office.initialLoadFromRemote());
-        for (const QString& table : {u"therapist"_qs, u"treatment"_qs, u"patient"_qs, u"appointment"_qs})
-            await(sync.entities.loadTable(table));
-        for (const QString& table : {u"therapist_absence"_qs, u"therapist_working_hours"_qs, u"therapist_shifts"_qs})
-            await(sync.children.loadTable(table));
-    }
+    explicit Desk(const QString& email) : WorkingTimeDevice(email) {}
     // Another desk's working time reaches this one's cache as it is stored.
     void followWorkingTime() {
         sync.children.startSubscription<TherapistWorkingHour>();
@@ -66,31 +57,12 @@ struct Desk : SignedInDevice {
     }
     AppointmentConflictsFlow* flow() { return realDialogs ? static_cast<AppointmentConflictsFlow*>(&dialogs) : &recorded; }
 
-    std::unique_ptr<TherapistDetailViewModel> page(qint64 therapistId) {
-        TherapistDetailViewModel::Dependencies d;
-        d.entities = &sync.entities, d.links = &sync.links, d.children = &sync.children, d.office = &sync.office;
-        d.therapists = &therapists, d.reassignment = &reassignment, d.conflicts = flow(), d.holidays = &holidays;
-        d.lockStates = lock, d.permissions = &permissions, d.toast = &toasts;
-        d.backendUrl = StandIn::instance().url();
-        auto vm = std::make_unique<TherapistDetailViewModel>(
-            TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(therapistId))},
-            std::vector<TherapistWithDetails>{}, 0, d);
-        vm->attachContext(&screen);
-        return vm;
-    }
+    std::unique_ptr<TherapistDetailViewModel> page(qint64 therapistId) { return therapistPage(therapistId, flow(), &toasts); }
     // The roster page, opened on the therapist as this desk's cache holds it now.
     std::unique_ptr<ShiftScheduleViewModel> roster(qint64 therapistId) {
-        ShiftScheduleViewModel::Dependencies d{.children = &sync.children,
-                                               .office = &sync.office,
-                                               .reassignment = &reassignment,
-                                               .conflicts = flow(),
-                                               .toast = &toasts};
-        auto vm = std::make_unique<ShiftScheduleViewModel>(
-            TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(therapistId)),
-                                 .shifts = await(sync.children.getAllForParent<TherapistShift>(therapistId))},
-            d);
-        vm->attachContext(&screen);
-        return vm;
+        return rosterPage(TherapistWithDetails{.therapist = *await(local.db->therapistDao().getById(therapistId)),
+                                               .shifts = await(sync.children.getAllForParent<TherapistShift>(therapistId))},
+                          flow(), toasts);
     }
     qint64 book(const Practice& practice, qint64 therapistId, const QDate& day, int fromHour, int toHour) {
         Patient patient;
