@@ -282,10 +282,14 @@ QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<
         std::exception_ptr error;
         try {
             // Only a therapist without working hours at the backend gets the demo plan.
-            if (!co_await children.refreshParentRows<TherapistWorkingHour>(therapistIds[k]) ||
-                !(co_await children.getAllForParent<TherapistWorkingHour>(therapistIds[k])).empty())
+            if (!co_await children.refreshParentRows<TherapistWorkingHour>(therapistIds[k])) {
+                ++m_failedWrites;  // not known whether the plan is there: the next run looks again
                 continue;
-            co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{});
+            }
+            if (!(co_await children.getAllForParent<TherapistWorkingHour>(therapistIds[k])).empty()) continue;
+            if (co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{}) !=
+                UpdateResult::Updated)
+                ++m_failedWrites;
         } catch (...) {
             error = std::current_exception();
         }
