@@ -5,6 +5,7 @@
 // typed, or taken back) and waits for the first frame whose table shows the filtered rows.
 // Usage: bank_receipt_frames RECEIPTS ROUNDS → "keystroke_ms N" (median), "first_keystroke_ms N" (the
 // first search after the receipts arrived, which also reads the searched texts of every row), "rows_shown N"
+#include "exit_after_run.h"
 #include "offscreen_frames.h"
 
 #include "core/clock.h"
@@ -206,5 +207,5 @@ int main(int argc, char** argv) {
     std::printf("receipts %d\n", count);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.
-    std::_Exit(0);
+    halvex::bench::exitRemoving(0, {&dir});
 }

@@ -13,6 +13,7 @@
 // Usage: calendar_sign_in_frames [--grab] URL KEY EMAIL PASSWORD → "sign_in_ms N", "tiles N"
 //        calendar_sign_in_frames --floor URL KEY EMAIL PASSWORD → "floor_ms N", "floor_sign_in_ms N", "floor_rows N"
 #include "calendar_week_page.h"
+#include "exit_after_run.h"
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
 
@@ -138,8 +139,7 @@ int timeFloor(ServiceRegistry& registry, BackendClient& backend, const QString& 
     const double load = double(f.nsecsElapsed()) / 1e6;
     if (week.empty()) return 1;
     std::printf("floor_ms %.4f\nfloor_sign_in_ms %.4f\nfloor_rows %d\n", load, signIn, int(week.size()));
-    std::fflush(stdout);
-    std::_Exit(0);
+    return 0;
 }
 
 }  // namespace
@@ -165,7 +165,11 @@ int main(int argc, char** argv) {
     halvex::loadAppFonts();
     if (!fillRegistry(dir.path(), storage, backend, crash, &preferences)) return 1;
     ServiceRegistry& registry = ServiceRegistry::instance();
-    if (floorOnly) return timeFloor(registry, backend, email, password);
+    if (floorOnly) {
+        if (const int failed = timeFloor(registry, backend, email, password)) return failed;
+        // The registry's services outlive main's locals; the process ends without tearing them down.
+        halvex::bench::exitRemoving(0, {&dir});
+    }
 
     // The calendar made behind the login page, as the program makes the shell while nobody is signed in,
     // and one frame of the window without it.
@@ -254,5 +258,5 @@ int main(int argc, char** argv) {
     std::printf("sign_in_ms %.4f\ntiles %d\n", first, tiles);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.
-    std::_Exit(0);
+    halvex::bench::exitRemoving(0, {&dir});
 }

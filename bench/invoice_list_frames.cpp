@@ -6,6 +6,7 @@
 // shows the filtered rows.
 // Usage: invoice_list_frames INVOICES ROUNDS → "keystroke_ms N" (median), "first_keystroke_ms N" (the
 // first search after the invoices arrived), "rows_shown N"
+#include "exit_after_run.h"
 #include "offscreen_frames.h"
 
 #include "core/clock.h"
@@ -249,5 +250,5 @@ int main(int argc, char** argv) {
     std::printf("invoices %d\n", count);
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.
-    std::_Exit(0);
+    halvex::bench::exitRemoving(0, {&dir});
 }

@@ -17,6 +17,7 @@
 // (no grabs; the grabs above render frames of their own and skip the loop's animation step), and the
 // last round's frames; no settled time.
 // PAGE_OPEN_QML_PROFILE=1 lets the QML profiler attach (qmlprofiler -i -o trace.qtd page_open_frames …).
+#include "exit_after_run.h"
 #include "offscreen_frames.h"
 #include "seeded_practice.h"
 
@@ -434,7 +435,7 @@ int main(int argc, char** argv) {
         while (alive.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     // The registry's services outlive main's locals; the process ends without tearing them down.
-    std::_Exit(0);
+    halvex::bench::exitRemoving(0, {&pagesDir, &seeded.dir});
 }
 
 #include "page_open_frames.moc"

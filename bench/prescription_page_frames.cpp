@@ -5,6 +5,7 @@
 // waits for the first frame in which every section of the overview is laid out, "Weitere Rezepte"
 // lists the patient's other prescriptions and "Fristen" its warnings; then the page is popped again.
 // Usage: prescription_page_frames PRESCRIPTIONS ROUNDS → "open_ms N" (median), "first_open_ms N"
+#include "exit_after_run.h"
 #include "offscreen_frames.h"
 
 #include "seeded_practice.h"
@@ -172,5 +173,5 @@ int main(int argc, char** argv) {
     std::printf("appointments %zu\n", tables.appointments.size());
     std::fflush(stdout);
     // The registry's services outlive main's locals; the process ends without tearing them down.
-    std::_Exit(0);
+    halvex::bench::exitRemoving(0, {&seeded.dir});
 }

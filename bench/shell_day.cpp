@@ -445,6 +445,7 @@ int main(int argc, char** argv) {
     else if (mode == "walk") code = walk(window, afterSignIn);
     else if (mode == "idle") code = idle(std::max(1, arg));
     std::fflush(stdout);
-    // The application keeps its services to the end of the process.
+    // The application keeps its services to the end of the process; its files (data, settings, temporary
+    // files) are in the home the benchmark made for it, which the benchmark removes.
     std::_Exit(code);
 }

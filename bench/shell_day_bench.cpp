@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,9 @@ QMap<QByteArray, double> runDay(const QStringList& modeArgs, bool& ok) {
     env.insert(u"XDG_DATA_HOME"_qs, home.path() + u"/data"_qs);
     env.insert(u"XDG_CONFIG_HOME"_qs, home.path() + u"/config"_qs);
     env.insert(u"XDG_CACHE_HOME"_qs, home.path() + u"/cache"_qs);
+    // Its temporary files too: the helper ends without tearing the program down.
+    QDir().mkpath(home.path() + u"/tmp"_qs);
+    env.insert(u"TMPDIR"_qs, home.path() + u"/tmp"_qs);
     env.insert(u"XDG_RUNTIME_DIR"_qs, home.path());
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path=/nonexistent"_qs);
     env.remove(u"HALVEX_CRASH_DSN"_qs);

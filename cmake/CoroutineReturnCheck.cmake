@@ -43,10 +43,18 @@ set(HALVEX_COROUTINE_OWNER_FLAGS
   "SHELL:-Xclang -plugin-arg-coroutine-return-check -Xclang skip=_test.cpp"
   "SHELL:-Xclang -plugin-arg-coroutine-return-check -Xclang skip=_itest.cpp")
 
+# Every compilation includes a header holding the plugin's checksum, so that it depends on the plugin: a
+# changed plugin compiles and checks everything again (also where unity groups and precompiled headers leave
+# a source's own dependencies out), and the checksum is part of every object's cache key.
+set(HALVEX_COROUTINE_CHECK_STAMP ${CMAKE_BINARY_DIR}/tools/coroutine_return_check_stamp.h)
+add_custom_command(OUTPUT ${HALVEX_COROUTINE_CHECK_STAMP}
+  COMMAND ${CMAKE_COMMAND} -DPLUGIN=$<TARGET_FILE:coroutine_return_check> -DSTAMP=${HALVEX_COROUTINE_CHECK_STAMP}
+    -P ${CMAKE_CURRENT_LIST_DIR}/CoroutineCheckStamp.cmake
+  DEPENDS coroutine_return_check ${CMAKE_CURRENT_LIST_DIR}/CoroutineCheckStamp.cmake
+  COMMENT "Checksum of the coroutine check plugin" VERBATIM)
 # Ninja lets a target's compilations wait only for the generated sources of the libraries it depends on,
-# not for their linking; a custom target stands between, for which they wait until it is complete. (The
-# plugin is not an input of the compilations: a changed check applies to what is compiled after it.)
-add_custom_target(coroutine_return_check_built DEPENDS coroutine_return_check)
+# not for their linking; a custom target stands between, for which they wait until it is complete.
+add_custom_target(coroutine_return_check_built DEPENDS coroutine_return_check ${HALVEX_COROUTINE_CHECK_STAMP})
 
 # Loads the plugin into the C++ compilations of every target under `dir`.
 function(halvex_check_coroutine_returns dir)
@@ -57,7 +65,8 @@ function(halvex_check_coroutine_returns dir)
        OR NOT type MATCHES "^(EXECUTABLE|[A-Z]+_LIBRARY)$")
       continue()
     endif()
-    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${HALVEX_COROUTINE_CHECK_FLAG}>)
+    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${HALVEX_COROUTINE_CHECK_FLAG}>
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${HALVEX_COROUTINE_CHECK_STAMP}>")
     foreach(flag IN LISTS HALVEX_COROUTINE_OWNER_FLAGS)
       target_compile_options(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${flag}>")
     endforeach()

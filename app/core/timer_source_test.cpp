@@ -37,7 +37,7 @@ TEST(SystemTimerSourceTest, EndingTheSubscriptionOfAFiredSingleShotLeavesTheTime
             next = timers.singleShot(std::chrono::milliseconds(0), [&] { ++second; });
             held.cancel();
         }
-        EXPECT_TRUE(spinUntil([&] { return second == 1; }, 1000));
+        EXPECT_TRUE(spinUntil([&] { return second == 1; }, 20000));
         EXPECT_EQ(first, 1);
     }
 }

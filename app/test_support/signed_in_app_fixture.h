@@ -17,6 +17,7 @@
 #include "data/services/toast/toast_overlay.h"
 #include "data/services/universal/subscription_service.h"
 #include "stand_in.h"
+#include "test_support/item_clicks.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/test_util.h"
 #include "ui/office/main/view_services.h"
@@ -151,21 +152,11 @@ protected:
         return views.isEmpty() ? nullptr : views.last();
     }
 
-    // Clicks the item's centre once it stands still (sheets and pages slide in).
+    // Clicks the item's centre once it is shown there and at rest (sheets and pages slide in, a tab's page
+    // comes into view); a tab until it is the selected one (item_clicks.h).
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        QPointF last = item->mapToScene(QPointF());
-        spinUntil(
-            [&] {
-                spinFor(60);
-                const QPointF now = item->mapToScene(QPointF());
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            3000);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        clickWhenShown(window.get(), item);
     }
     // Clicks into the field and types the text key by key.
     void typeInto(QQuickItem* field, const QString& text) {

@@ -1,6 +1,8 @@
 // Fills a practice at the backend with the demo practice, through the application's own write path:
 // signs in as the practice's user (password on the first line of standard input), loads the practice
-// into a throwaway local cache and runs the demo seeder. Exit code 0 on success, 1 on failure.
+// into a throwaway local cache and runs the demo seeder, which reuses what the practice holds: a run that
+// was cut short is completed by the next. Exit code 0 when everything stands, 1 when something could not be
+// written (the next run adds it).
 //
 //   halvex-demo-seed --email admin@example.com < password-file
 #include "data/database/app_database.h"
@@ -35,7 +37,7 @@ BackendConfig backendConfig() {
     return c;
 }
 
-QCoro::Task<void> run(QString email, QString password, QString databasePath) {
+QCoro::Task<bool> run(QString email, QString password, QString databasePath) {
     InMemorySecureStorage storage;
     BackendClient client(backendConfig(), storage);
     co_await client.auth().signInWithPassword(email, password);
@@ -48,13 +50,15 @@ QCoro::Task<void> run(QString email, QString password, QString databasePath) {
                         })
                         .build();
     std::exception_ptr error;
+    bool complete = false;
     try {
-        co_await seedDemoPractice(client, *database);
+        complete = co_await seedDemoPractice(client, *database);
     } catch (...) {
         error = std::current_exception();
     }
     co_await database->core()->close();
     if (error) std::rethrow_exception(error);
+    co_return complete;
 }
 
 }  // namespace
@@ -80,7 +84,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        QCoro::waitFor(run(email, password, dir.filePath(u"demo_seed.db"_qs)));
+        if (!QCoro::waitFor(run(email, password, dir.filePath(u"demo_seed.db"_qs)))) {
+            std::fputs("Demo-Praxis nicht vollständig gefüllt: nicht jeder Datensatz konnte geschrieben werden.\n", stderr);
+            return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Demo-Praxis konnte nicht gefüllt werden: %s\n", e.what());
         return 1;

@@ -147,7 +147,7 @@ TEST_P(RealtimeTest, RefusedAndUnansweredJoinsAreReported) {
     ASSERT_TRUE(spinUntil([&] { return !rec.statuses.empty(); }));
     EXPECT_EQ(rec.statuses.back(), RealtimeStatus::ChannelError);
 
-    testHook({{"action", "joins"}, {"mode", "delay"}, {"delay_ms", 3000}});
+    testHook({{"action", "joins"}, {"mode", "delay"}, {"delay_ms", 60000}});  // held past the time-out
     rt.setJoinTimeoutMs(300);
     ch->subscribe();
     ASSERT_TRUE(spinUntil([&] { return rec.statuses.size() >= 2; }));

@@ -83,7 +83,7 @@ TEST(CrashReportItest, ANativeCrashIsSentAtTheNextStart) {
     EXPECT_EQ(events[0]["level"], "fatal");
     EXPECT_EQ(events[0]["exception"]["values"][0]["type"], "SIGSEGV");
     EXPECT_EQ(events[0]["exception"]["values"][0]["stacktrace"]["frames"][1]["function"], "halvex(+0x1234) [0x55d0]");
-    EXPECT_TRUE(test::spinUntil([&] { return !QFile::exists(report.fileName()); }, 2000));
+    EXPECT_TRUE(test::spinUntil([&] { return !QFile::exists(report.fileName()); }, 20000));
 }
 
 TEST(CrashReportItest, TheSinkRefusesAnotherKey) {

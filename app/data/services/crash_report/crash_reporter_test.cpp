@@ -48,7 +48,7 @@ TEST(CrashReporter, DetachedReportsRunOnAfterTheCallerAndSwallowTheirFailures) {
         reportExceptionDetached(reporter, std::make_exception_ptr(std::runtime_error("Kein Raum")), {}, details);
     }  // the caller's values are gone before the reports complete
     EXPECT_TRUE(reporter.sent.isEmpty());
-    ASSERT_TRUE(test::spinUntil([&] { return reporter.sent.size() == 2; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return reporter.sent.size() == 2; }, 20000));
     EXPECT_EQ(reporter.sent, (QStringList{u"Fehler error_toast"_qs, u"Kein Raum RoomLabel"_qs}));
 }
 

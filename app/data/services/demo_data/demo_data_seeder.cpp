@@ -1,4 +1,5 @@
 #include "data/services/demo_data/demo_data_seeder.h"
+#include "data/services/demo_data/demo_data_seeder_parts.h"
 #include "core/exception_text.h"
 #include "data/services/documents/practice_documents.h"
 #include "data/services/holiday/holiday_service.h"
@@ -44,6 +45,8 @@
 
 namespace halvex {
 
+using namespace demo_seeding;
+
 namespace {
 
 bool s_demoJustSeeded = false;
@@ -68,15 +71,6 @@ std::optional<qint64> lookup(const PrescriptionMap& map, qint64 key) {
 
 const QString kUnknownFailure = u"unbekannter Fehler"_qs;
 
-bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
-
-QDate today() { return Clock::now().toLocal().date(); }
-
-// A local date-time at a day's wall-clock time.
-Timestamp at(const QDate& day, int hour, int minute = 0) { return Timestamp::localFromParts(day, QTime(hour, minute)); }
-
-constexpr qint64 kMinute = 60LL * 1000 * 1000;
-
 }  // namespace
 
 bool DemoDataSeeder::demoJustSeeded() { return s_demoJustSeeded; }
@@ -86,6 +80,16 @@ DemoDataSeeder::DemoDataSeeder(ServiceRegistry& registry, InsuranceScope scope, 
     : m_registry(registry), m_scope(scope), m_hooks(std::move(hooks)) {
     if (!m_hooks.federalStateOf) m_hooks.federalStateOf = federalStateCodeForPostalCode;
     if (!m_hooks.documentVersionOf) m_hooks.documentVersionOf = practiceDocumentVersionFor;
+}
+
+void DemoDataSeeder::failed(const QString& what, const std::exception_ptr& error) {
+    debugLog(what + exceptionText(error, kUnknownFailure));
+    ++m_failedWrites;
+}
+
+void DemoDataSeeder::failed(const QString& what) {
+    debugLog(what);
+    ++m_failedWrites;
 }
 
 // ---- Pure rules
@@ -121,6 +125,7 @@ QString DemoDataSeeder::demoLocation(int position, GeoPosition postcode) {
 // ---- The run
 
 QCoro::Task<void> DemoDataSeeder::seed() {
+    m_failedWrites = 0;
     const qint64 officeId = co_await m_registry.get<OfficeService>().getOfficeId();
     co_await seedPractice();
     const auto treatments = co_await seedTreatments(officeId);
@@ -177,15 +182,30 @@ QCoro::Task<std::vector<Treatment>> DemoDataSeeder::seedTreatments(qint64 office
 
 QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedTherapists(qint64 officeId) {
     auto& entities = m_registry.get<UniversalEntityService>();
-    std::vector<qint64> ids;
-    for (const auto& t : co_await entities.getAll<Therapist>()) {
-        if (t.deleted || !t.id) continue;
-        ids.push_back(*t.id);
-        if (ids.size() == 2) break;
+    std::vector<Therapist> live;
+    for (auto& t : co_await entities.getAll<Therapist>())
+        if (!t.deleted && t.id) live.push_back(std::move(t));
+    const auto sampleOf = [](const Therapist& t) {
+        return std::find_if(demo::kTherapists.begin(), demo::kTherapists.end(), [&](const demo::TherapistSample& s) {
+            return t.firstName == s.firstName && t.lastName == s.lastName;
+        });
+    };
+    // A practice with therapists of its own works with its first two.
+    if (!std::all_of(live.begin(), live.end(), [&](const Therapist& t) { return sampleOf(t) != demo::kTherapists.end(); })) {
+        std::vector<qint64> ids;
+        for (std::size_t k = 0; k < live.size() && k < 2; ++k) ids.push_back(*live[k].id);
+        co_return ids;
     }
-    if (!ids.empty()) co_return ids;
+    // The demo's own: those a run cut short left out are added.
+    std::vector<qint64> ids;
     for (std::size_t k = 0; k < demo::kTherapists.size(); ++k) {
         const auto& sample = demo::kTherapists[k];
+        if (const auto there = std::find_if(live.begin(), live.end(),
+                                            [&](const Therapist& t) { return sampleOf(t) == demo::kTherapists.begin() + k; });
+            there != live.end()) {
+            ids.push_back(*there->id);
+            continue;
+        }
         Therapist therapist;
         therapist.firstName = sample.firstName.toString();
         therapist.lastName = sample.lastName.toString();
@@ -197,13 +217,17 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedTherapists(qint64 officeId)
         therapist.deleted = false;
         therapist.officeId = officeId;
         std::exception_ptr error;
+        bool stored = false;
         try {
-            if (const auto stored = co_await entities.add(std::move(therapist)); stored && stored->id)
-                ids.push_back(*stored->id);
+            if (const auto written = co_await entities.add(std::move(therapist)); written && written->id) {
+                ids.push_back(*written->id);
+                stored = true;
+            }
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Therapeut nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Therapeut nicht angelegt: "_qs, error);
+        else if (!stored) ++m_failedWrites;
     }
     co_return ids;
 }
@@ -234,7 +258,7 @@ QCoro::Task<void> DemoDataSeeder::seedTherapistTreatments(std::vector<qint64> th
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Behandlungen nicht zugewiesen: "_qs + exceptionText(error, kUnknownFailure));
+    if (error) failed(u"⚠️ Demo-Behandlungen nicht zugewiesen: "_qs, error);
 }
 
 QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<qint64> therapistIds) {
@@ -258,14 +282,18 @@ QCoro::Task<void> DemoDataSeeder::seedWorkingHours(qint64 officeId, std::vector<
         std::exception_ptr error;
         try {
             // Only a therapist without working hours at the backend gets the demo plan.
-            if (!co_await children.refreshParentRows<TherapistWorkingHour>(therapistIds[k]) ||
-                !(co_await children.getAllForParent<TherapistWorkingHour>(therapistIds[k])).empty())
+            if (!co_await children.refreshParentRows<TherapistWorkingHour>(therapistIds[k])) {
+                ++m_failedWrites;  // not known whether the plan is there: the next run looks again
                 continue;
-            co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{});
+            }
+            if (!(co_await children.getAllForParent<TherapistWorkingHour>(therapistIds[k])).empty()) continue;
+            if (co_await children.replaceAllForParent(std::move(rows), therapistIds[k], std::vector<TherapistWorkingHour>{}) !=
+                UpdateResult::Updated)
+                ++m_failedWrites;
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Arbeitszeiten nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Arbeitszeiten nicht angelegt: "_qs, error);
     }
 }
 
@@ -332,7 +360,7 @@ QCoro::Task<std::vector<qint64>> DemoDataSeeder::seedPatients(qint64 officeId, s
         error = std::current_exception();
     }
     if (error) {
-        debugLog(u"⚠️ Demo-Patienten nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        failed(u"⚠️ Demo-Patienten nicht angelegt: "_qs, error);
         ids.clear();
     }
     co_return ids;
@@ -347,21 +375,33 @@ QCoro::Task<void> DemoDataSeeder::seedComplaints(qint64 officeId, std::vector<qi
     } catch (...) {
         // A failed check counts as none.
     }
-    if (present) co_return;
+    // The first patient's is the demo's: a run cut short gives those still without one theirs.
+    std::set<qint64> have;
+    if (present) {
+        bool demo = false;
+        for (const auto& c : co_await m_registry.get<UniversalEntityService>().getAll<Complaint>()) {
+            if (c.deleted) continue;
+            have.insert(c.patientId);
+            if (c.patientId == patientIds.front() && c.description == demo::kComplaints[0].description) demo = true;
+        }
+        if (!demo) co_return;
+    }
     for (std::size_t i = 0; i < patientIds.size(); i += 2) {
+        if (have.count(patientIds[i])) continue;
         const auto& t = demo::kComplaints[(i / 2) % demo::kComplaints.size()];
         auto point = [](double x, double y) { return Json{{"x", x}, {"y", y}}; };
         const Json stroke = Json::array({point(t.x, t.y), point(t.x + 0.02, t.y), point(t.x - 0.02, t.y),
                                          point(t.x, t.y + 0.02), point(t.x, t.y - 0.02)});
         std::exception_ptr error;
         try {
-            co_await complaints.create(u"seit einigen Wochen"_qs, t.description.toString(), officeId,
-                                       QStringList{u"ziehend"_qs}, t.level, patientIds[i],
-                                       Json{{"strokes", Json::array({stroke})}});
+            if (!co_await complaints.create(u"seit einigen Wochen"_qs, t.description.toString(), officeId,
+                                            QStringList{u"ziehend"_qs}, t.level, patientIds[i],
+                                            Json{{"strokes", Json::array({stroke})}}))
+                ++m_failedWrites;
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Beschwerde nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Beschwerde nicht angelegt: "_qs, error);
     }
 }
 
@@ -369,8 +409,9 @@ QCoro::Task<PrescriptionMap> DemoDataSeeder::seedPrescriptions(qint64 officeId, 
     PrescriptionMap map;
     if (patientIds.empty()) co_return map;
     auto& entities = m_registry.get<UniversalEntityService>();
+    // The statutory series (written last) are prescriptions of their own beside a patient's demo prescription.
     for (const auto& p : co_await entities.getAll<Prescription>())
-        if (!p.deleted && p.patientId && p.id) assign(map, *p.patientId, *p.id);
+        if (!p.deleted && p.patientId && p.id && !isStatutorySeries(p)) assign(map, *p.patientId, *p.id);
     if (!map.empty()) co_return map;
 
     std::map<qint64, Patient> patients;
@@ -402,7 +443,7 @@ QCoro::Task<PrescriptionMap> DemoDataSeeder::seedPrescriptions(qint64 officeId, 
         error = std::current_exception();
     }
     if (error) {
-        debugLog(u"⚠️ Demo-Rezepte nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        failed(u"⚠️ Demo-Rezepte nicht angelegt: "_qs, error);
         map.clear();
     }
     co_return map;
@@ -417,8 +458,12 @@ QCoro::Task<void> DemoDataSeeder::seedAppointments(qint64 officeId, std::vector<
         co_return;
     }
     auto& entities = m_registry.get<UniversalEntityService>();
-    for (const auto& a : co_await entities.getAll<Appointment>())
-        if (!a.deleted) co_return;
+    std::vector<Appointment> live;
+    std::set<qint64> series;
+    for (const auto& p : co_await entities.getAll<Prescription>())
+        if (p.id && isStatutorySeries(p)) series.insert(*p.id);
+    for (auto& a : co_await entities.getAll<Appointment>())
+        if (!a.deleted && !(a.prescriptionId && series.count(*a.prescriptionId))) live.push_back(std::move(a));
 
     const Timestamp now = Clock::now();
     const QDate day = today();
@@ -470,21 +515,36 @@ QCoro::Task<void> DemoDataSeeder::seedAppointments(qint64 officeId, std::vector<
                         u"completed"_qs);
     }
 
+    // Appointments in the practice that are not among these are its own: nothing is added. Those of a run
+    // cut short (today) are: the missing ones follow.
+    const auto key = [](const Appointment& a) {
+        return std::tuple(a.patientId, a.therapistId, a.start.micros());
+    };
+    std::set<std::tuple<qint64, qint64, qint64>> planned, there;
+    for (const auto& a : built) planned.insert(key(a));
+    for (const auto& a : live) {
+        if (!planned.count(key(a))) co_return;
+        there.insert(key(a));
+    }
+    std::erase_if(built, [&](const Appointment& a) { return there.count(key(a)) > 0; });
+
     constexpr std::size_t kBlock = 20;
-    std::size_t stored = 0;
+    std::size_t stored = there.size();
+    const std::size_t total = built.size() + there.size();
     for (std::size_t first = 0; first < built.size(); first += kBlock) {
         std::vector<Appointment> block(built.begin() + first, built.begin() + std::min(built.size(), first + kBlock));
+        const std::size_t size = block.size();
         std::exception_ptr error;
         try {
-            stored += (co_await entities.addAll(std::move(block))).size();
+            const std::size_t added = (co_await entities.addAll(std::move(block))).size();
+            stored += added;
+            if (added < size) ++m_failedWrites;
         } catch (...) {
             error = std::current_exception();
         }
-        if (error)
-            debugLog(u"⚠️ Demo-Termine (Block ab "_qs + QString::number(first) + u") nicht angelegt: "_qs +
-                     exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Termine (Block ab "_qs + QString::number(first) + u") nicht angelegt: "_qs, error);
     }
-    const QString tried = QString::number(built.size());
+    const QString tried = QString::number(total);
     if (stored > 0)
         debugLog(u"✅ Demo-Daten: "_qs + QString::number(stored) + u" von "_qs + tried + u" Terminen angelegt."_qs);
     else
@@ -515,7 +575,7 @@ QCoro::Task<void> DemoDataSeeder::seedPrescriptionTreatments(PrescriptionMap pre
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Rezept-Behandlungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+    if (error) failed(u"⚠️ Demo-Rezept-Behandlungen nicht angelegt: "_qs, error);
 }
 
 QCoro::Task<void> DemoDataSeeder::seedConsents(qint64 officeId, std::vector<qint64> patientIds) {
@@ -535,7 +595,7 @@ QCoro::Task<void> DemoDataSeeder::seedConsents(qint64 officeId, std::vector<qint
     const auto practice = co_await office.getOffice();
     const auto documents = co_await entities.getAll<OfficeDocument>();
     if (!m_hooks.documentVersionOf) {
-        debugLog(u"⚠️ Demo-Einwilligungen nicht angelegt: keine Dokumentversion verfügbar"_qs);
+        failed(u"⚠️ Demo-Einwilligungen nicht angelegt: keine Dokumentversion verfügbar"_qs);
         co_return;
     }
     std::map<QString, QString> versions;
@@ -565,15 +625,16 @@ QCoro::Task<void> DemoDataSeeder::seedConsents(qint64 officeId, std::vector<qint
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Einwilligungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+    if (error) failed(u"⚠️ Demo-Einwilligungen nicht angelegt: "_qs, error);
 }
 
 QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint64> patientIds,
                                                PrescriptionMap prescriptions, std::vector<Treatment> treatments) {
     if (patientIds.empty() || prescriptions.empty()) co_return;
     auto& entities = m_registry.get<UniversalEntityService>();
-    for (const auto& i : co_await entities.getAll<Invoice>())
-        if (!i.deleted) co_return;
+    std::vector<Invoice> live;
+    for (auto& i : co_await entities.getAll<Invoice>())
+        if (!i.deleted && i.id) live.push_back(std::move(i));
 
     std::map<qint64, QString> names;
     for (const auto& p : co_await entities.getAll<Patient>())
@@ -589,15 +650,15 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     }
     const QDate day = today();
     const std::array<QString, 3> statuses = {u"paid"_qs, u"issued"_qs, u"draft"_qs};
-    std::vector<Invoice> invoices;
     // Each invoice is written as a draft, then given its lines, its status and its number (below).
-    std::map<qint64, QString> statusOf;  // by creation time, which is unique per invoice
+    std::vector<Invoice> planned;
+    std::vector<QString> statusOf;  // by position in `planned`
     for (std::size_t i = 0; i < invoiced.size(); ++i) {
         Invoice inv;
         inv.status = u"draft"_qs;
         const bool draft = statuses[i % 3] == u"draft";
         inv.createdAt = at(day.addDays(-4 * qint64(i)), 10);
-        statusOf[inv.createdAt.micros()] = statuses[i % 3];
+        statusOf.push_back(statuses[i % 3]);
         if (!draft) inv.issuedAt = inv.createdAt;
         inv.payerType = m_scope == InsuranceScope::statutoryOnly ? u"insurance"_qs : u"self_pay"_qs;
         inv.type = u"prescription"_qs;
@@ -607,18 +668,35 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         inv.prescriptionId = invoiced[i].second;
         inv.officeId = officeId;
         inv.deleted = false;
-        invoices.push_back(std::move(inv));
+        planned.push_back(std::move(inv));
     }
-    std::vector<Invoice> stored;
-    {
+
+    // Invoices in the practice that are not among these (patient and creation time) are its own: nothing is
+    // added. Those of a run cut short (today) are completed.
+    const auto positionOf = [&planned](const Invoice& inv) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < planned.size(); ++i)
+            if (planned[i].patientId == inv.patientId && planned[i].createdAt.micros() == inv.createdAt.micros()) return i;
+        return std::nullopt;
+    };
+    std::vector<std::optional<Invoice>> written(planned.size());
+    for (const auto& inv : live) {
+        const auto i = positionOf(inv);
+        if (!i) co_return;
+        written[*i] = inv;
+    }
+    std::vector<Invoice> missing;
+    for (std::size_t i = 0; i < planned.size(); ++i)
+        if (!written[i]) missing.push_back(planned[i]);
+    if (!missing.empty()) {
         std::exception_ptr error;
         try {
-            stored = co_await entities.addAll(std::move(invoices));
+            for (auto& inv : co_await entities.addAll(std::move(missing)))
+                if (const auto i = positionOf(inv); i && inv.id) written[*i] = std::move(inv);
         } catch (...) {
             error = std::current_exception();
         }
         if (error) {
-            debugLog(u"⚠️ Demo-Rechnungen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+            failed(u"⚠️ Demo-Rechnungen nicht angelegt: "_qs, error);
             co_return;
         }
     }
@@ -628,8 +706,13 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
     auto& children = m_registry.get<UniversalOneToManyService>();
     auto& numbers = m_registry.get<InvoiceNumberService>();
     std::map<qint64, QString> numberOf;  // by invoice id
-    for (const auto& inv : stored) {
-        if (!inv.id) continue;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!written[i]) {
+            ++m_failedWrites;
+            continue;
+        }
+        const Invoice& inv = *written[i];
+        if (inv.publicInvoiceNumber && !inv.publicInvoiceNumber->isEmpty()) numberOf[*inv.id] = *inv.publicInvoiceNumber;
         InvoiceItem line;
         line.invoiceId = *inv.id;
         line.officeId = officeId;
@@ -640,21 +723,33 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         line.deleted = false;
         std::exception_ptr error;
         try {
-            co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id, std::vector<InvoiceItem>{});
-            if (const QString status = statusOf[inv.createdAt.micros()]; status != u"draft") {
-                co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", status.toStdString()}});
-                if (const auto number = co_await numbers.assign(*inv.id)) numberOf[*inv.id] = *number;
+            if ((co_await children.getAllForParent<InvoiceItem>(*inv.id)).empty() &&
+                co_await children.replaceAllForParent(std::vector<InvoiceItem>{line, line}, *inv.id,
+                                                      std::vector<InvoiceItem>{}) != UpdateResult::Updated)
+                ++m_failedWrites;
+            if (statusOf[i] != u"draft") {
+                if (inv.status == u"draft" &&
+                    !co_await entities.updateFields<Invoice>(*inv.id, Json{{"status", statusOf[i].toStdString()}}))
+                    ++m_failedWrites;
+                if (!numberOf.count(*inv.id)) {
+                    if (const auto number = co_await numbers.assign(*inv.id)) numberOf[*inv.id] = *number;
+                    else ++m_failedWrites;
+                }
             }
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Rechnungspositionen nicht angelegt: "_qs, error);
     }
 
+    std::set<qint64> received;  // invoices with their receipt
+    for (const auto& b : co_await entities.getAll<BankTransaction>())
+        if (!b.deleted && b.matchedInvoiceId) received.insert(*b.matchedInvoiceId);
     const Timestamp now = Clock::now();
     std::vector<BankTransaction> receipts;
-    for (const auto& inv : stored) {
-        if (!inv.id || statusOf[inv.createdAt.micros()] != u"paid") continue;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!written[i] || statusOf[i] != u"paid" || received.count(*written[i]->id)) continue;
+        const Invoice& inv = *written[i];
         const auto number = numberOf.find(*inv.id);
         const std::optional<QString> publicNumber =
             number != numberOf.end() ? std::optional<QString>(number->second) : std::nullopt;
@@ -682,7 +777,7 @@ QCoro::Task<void> DemoDataSeeder::seedInvoices(qint64 officeId, std::vector<qint
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) debugLog(u"⚠️ Demo-Kontoeingänge nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
+        if (error) failed(u"⚠️ Demo-Kontoeingänge nicht angelegt: "_qs, error);
     }
 }
 
@@ -715,194 +810,7 @@ QCoro::Task<void> DemoDataSeeder::seedWaitlist(qint64 officeId, std::vector<qint
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) debugLog(u"⚠️ Demo-Warteliste nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
-}
-
-// ---- Statutory billing
-
-QCoro::Task<void> DemoDataSeeder::seedStatutoryBilling(qint64 officeId, std::vector<qint64> therapistIds,
-                                                       std::vector<qint64> patientIds, std::vector<Treatment> treatments) {
-    if (m_scope == InsuranceScope::privateOnly || treatments.empty()) co_return;
-    if (const auto practice = co_await m_registry.get<OfficeService>().getOffice(); !practice || blank(practice->ik)) {
-        std::exception_ptr error;
-        try {
-            co_await m_registry.get<UniversalEntityService>().updateFields<Office>(
-                officeId, Json{{"ik", demo::kPracticeIk.toString().toStdString()}});
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Praxis-IK nicht gesetzt: "_qs + exceptionText(error, kUnknownFailure));
-    }
-    treatments = co_await seedPositionNumbers(std::move(treatments));
-    co_await seedInsurersAndTariffs(treatments);
-    co_await seedStatutorySeries(officeId, std::move(therapistIds), std::move(patientIds), std::move(treatments));
-}
-
-QCoro::Task<std::vector<Treatment>> DemoDataSeeder::seedPositionNumbers(std::vector<Treatment> treatments) {
-    auto& entities = m_registry.get<UniversalEntityService>();
-    for (Treatment& t : treatments) {
-        if (!t.id || !t.shortName || !blank(t.positionNumber)) continue;
-        const auto sample = std::find_if(demo::kPositions.begin(), demo::kPositions.end(),
-                                         [&](const demo::PositionSample& p) { return p.shortName == *t.shortName; });
-        if (sample == demo::kPositions.end()) continue;
-        const QString number = sample->positionNumber.toString();
-        std::exception_ptr error;
-        bool stored = false;
-        try {
-            stored = co_await entities.updateFields<Treatment>(*t.id, Json{{"position_number", number.toStdString()}});
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Positionsnummer nicht gesetzt: "_qs + exceptionText(error, kUnknownFailure));
-        if (stored) t.positionNumber = number;
-    }
-    co_return treatments;
-}
-
-QCoro::Task<void> DemoDataSeeder::seedInsurersAndTariffs(std::vector<Treatment> treatments) {
-    auto& entities = m_registry.get<UniversalEntityService>();
-    // The practice imports them as the billing centre hands them out, each kind once.
-    GkvStammdatenImportServiceImpl import(entities, m_registry.get<OfficeService>());
-    const auto live = [](auto rows) {
-        std::erase_if(rows, [](const auto& r) { return r.deleted; });
-        return rows;
-    };
-    if (live(co_await entities.getAll<HealthInsurer>()).empty()) {
-        QString csv = u"ik;name;vknr"_qs;
-        for (const auto& i : demo::kInsurers)
-            csv += u'\n' + i.ik.toString() + u';' + i.name.toString() + u';' + i.vknr.toString();
-        std::exception_ptr error;
-        try {
-            co_await import.importInsurers(csv);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Kostenträger nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
-    }
-    if (live(co_await entities.getAll<GkvTariff>()).empty()) {
-        QString csv = u"position_number;description;price_cents"_qs;
-        int rows = 0;
-        for (const auto& p : demo::kPositions) {
-            const auto t = std::find_if(treatments.begin(), treatments.end(), [&](const Treatment& t) {
-                return t.positionNumber && *t.positionNumber == p.positionNumber;
-            });
-            if (t == treatments.end()) continue;
-            csv += u'\n' + p.positionNumber.toString() + u';' + t->name + u';' + QString::number(p.tariffCents);
-            ++rows;
-        }
-        std::exception_ptr error;
-        try {
-            if (rows > 0) co_await import.importTariffs(csv);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Positionspreise nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
-    }
-}
-
-QCoro::Task<void> DemoDataSeeder::seedStatutorySeries(qint64 officeId, std::vector<qint64> therapistIds,
-                                                      std::vector<qint64> patientIds, std::vector<Treatment> treatments) {
-    if (therapistIds.empty() || patientIds.empty()) co_return;
-    auto& entities = m_registry.get<UniversalEntityService>();
-    // Done once: a prescription with a doctor's number is one of the series (the other demo
-    // prescriptions carry none).
-    for (const auto& r : co_await entities.getAll<Prescription>())
-        if (!r.deleted && !blank(r.doctorLanr)) co_return;
-    const auto kg = std::find_if(treatments.begin(), treatments.end(), [](const Treatment& t) {
-        return t.id && t.shortName == u"KG"_qs && !blank(t.positionNumber);
-    });
-    if (kg == treatments.end()) co_return;
-    std::vector<HealthInsurer> insurers = co_await entities.getAll<HealthInsurer>();
-    std::erase_if(insurers, [](const HealthInsurer& i) { return i.deleted || !i.id; });
-    const auto aok = std::find_if(insurers.begin(), insurers.end(),
-                                  [](const HealthInsurer& i) { return i.ik == demo::kInsurers[0].ik; });
-    if (aok == insurers.end()) co_return;
-    std::vector<GkvTariff> tariffs = co_await entities.getAll<GkvTariff>();
-    const qint64 unitCents = GkvBilling::resolveTariffPriceCents(kg->priceCents, aok->ik, *kg->positionNumber, tariffs);
-
-    // The first statutory patients in list order.
-    std::map<qint64, Patient> patients;
-    for (auto& p : co_await entities.getAll<Patient>())
-        if (p.id) patients.emplace(*p.id, std::move(p));
-    std::vector<Patient> insured;
-    for (qint64 id : patientIds)
-        if (const auto it = patients.find(id); it != patients.end() && it->second.insuranceType == u"law"_qs &&
-                                                 insured.size() < demo::kStatutorySeries.size())
-            insured.push_back(it->second);
-
-    // Ten weeks back: prescribed on a Friday, treated on Tuesdays and Thursdays of the three weeks after.
-    const QDate day = today();
-    const QDate monday = day.addDays(-(day.dayOfWeek() - 1)).addDays(-70);
-    constexpr int kSessions = 6;
-    constexpr std::array<int, kSessions> kDays{1, 3, 8, 10, 15, 17};
-    for (std::size_t k = 0; k < insured.size(); ++k) {
-        const auto& sample = demo::kStatutorySeries[k];
-        const Patient& patient = insured[k];
-        std::exception_ptr error;
-        try {
-            co_await entities.updateFields<Patient>(*patient.id, Json{{"insurer_id", *aok->id},
-                                                                      {"insurance_company", aok->name.toStdString()},
-                                                                      {"insurance_number", sample.insuranceNumber.toString().toStdString()}});
-            const qint64 total = kSessions * unitCents;
-            Prescription r;
-            r.createdAt = Clock::nowUtc();
-            r.date = r.issueDate = Timestamp::localMidnight(monday.addDays(-3));
-            r.patientId = patient.id;
-            r.officeId = officeId;
-            r.numberOfAppointments = kSessions;
-            r.insuredType = u"law"_qs;
-            r.insuranceCompany = aok->name;
-            r.diagnosis = sample.diagnosis.toString();
-            r.doctor = demo::doctorName(int(k % demo::kDoctors.size()));
-            r.doctorBsnr = sample.bsnr.toString();
-            r.doctorLanr = sample.lanr.toString();
-            r.icd10Code = sample.icd10.toString();
-            r.indicationKey = sample.indicationKey.toString();
-            r.prescriptionCategory = u"initial"_qs;
-            r.formType = u"statutory"_qs;
-            r.therapyType = u"physiotherapie"_qs;
-            r.frequencyPerWeekMin = r.frequencyPerWeekMax = 2;
-            r.coPaymentStatus = sample.coPaymentCollected ? u"liable"_qs : u"exempt"_qs;
-            if (sample.coPaymentCollected) {
-                r.coPaymentCollectedCents = GkvCoPayment::forPrescription(false, false, total);
-                r.coPaymentCollectedAt = at(monday.addDays(kDays[0]), 9);
-            }
-            r.dismissedPatientDiffKeys = {};
-            const auto stored = co_await entities.add(std::move(r));
-            if (!stored || !stored->id) continue;
-            if (sample.coPaymentCollected)
-                co_await entities.updateFields<Prescription>(
-                    *stored->id,
-                    Json{{"co_payment_receipt_number", nextCoPaymentReceiptNumber(*stored->id, std::nullopt).toStdString()}});
-
-            const qint64 therapist = therapistIds[k % therapistIds.size()];
-            std::vector<Appointment> series;
-            for (int d : kDays) {
-                Appointment a;
-                a.patientId = *patient.id;
-                a.therapistId = therapist;
-                a.prescriptionId = stored->id;
-                a.officeId = officeId;
-                a.start = at(monday.addDays(d), k % 2 == 0 ? 8 : 15);
-                a.end = a.start.addMicros(60 * kMinute);
-                a.status = u"completed"_qs;
-                a.type = u"physiotherapie"_qs;
-                a.nonBillable = a.homeVisit = a.blocker = a.deleted = false;
-                series.push_back(std::move(a));
-            }
-            std::vector<IdPair> given;
-            for (const auto& a : co_await entities.addAll(std::move(series)))
-                if (a.id) given.push_back({*a.id, *kg->id});
-            auto& links = m_registry.get<UniversalAssociationService>();
-            co_await links.addAssociations<AppointmentTreatment, Appointment, Treatment>(std::move(given));
-            std::vector<IdPair> prescribed;
-            prescribed.push_back({*stored->id, *kg->id});
-            co_await links.addAssociations<PrescriptionTreatment, Prescription, Treatment>(std::move(prescribed));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) debugLog(u"⚠️ Demo-Kassenrezept nicht angelegt: "_qs + exceptionText(error, kUnknownFailure));
-    }
+    if (error) failed(u"⚠️ Demo-Warteliste nicht angelegt: "_qs, error);
 }
 
 }  // namespace halvex

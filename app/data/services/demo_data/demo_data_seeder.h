@@ -35,7 +35,9 @@ using PracticeDocumentVersionOf = std::function<QString(
 // privately only, what statutory billing needs: health insurers, position numbers and tariffs, and two
 // finished statutory series ready to bill. Every record goes through the
 // write path (backend first, then the local cache). Each step first reads what exists and reuses it or
-// leaves the step out, so a second run adds nothing.
+// leaves the step out, so a second run adds nothing; a run cut short (a write that failed, a process that
+// ended) is completed by the next one: the steps that write in parts (therapists, complaints, appointments,
+// invoices, the statutory series) add what is missing of their own records.
 class DemoDataSeeder {
 public:
     // Helpers other parts of the system own: the federal state of a postal code and the version of a
@@ -54,6 +56,9 @@ public:
     // Runs every step in order; fails with the error of a step that is not guarded (the practice id, the
     // practice and treatment steps, the reads of existing records).
     QCoro::Task<void> seed();
+    // The writes of the last seed() that failed (logged and stepped over): none when the practice holds
+    // everything the run meant to write.
+    int failedWrites() const { return m_failedWrites; }
 
     // Set to true by seed() as its last action; read and reset by whoever opens the calendar after it.
     static bool demoJustSeeded();
@@ -102,9 +107,14 @@ private:
     QCoro::Task<void> seedStatutorySeries(qint64 officeId, std::vector<qint64> therapistIds,
                                           std::vector<qint64> patientIds, std::vector<Treatment> treatments);
 
+    // Logs a failed write (the text followed by the error) and counts it.
+    void failed(const QString& what, const std::exception_ptr& error);
+    void failed(const QString& what);
+
     ServiceRegistry& m_registry;
     InsuranceScope m_scope;
     Hooks m_hooks;
+    int m_failedWrites = 0;
 };
 
 }  // namespace halvex

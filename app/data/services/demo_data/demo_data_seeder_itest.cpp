@@ -97,7 +97,8 @@ struct SeedHarness {
                       .eq(u"id"_qs, practice.officeId)
                       .execute());
     }
-    void seed() { await(seedDemoPractice(*device, *local->db, hooks)); }
+    // True when every write of the run stood.
+    bool seed() { return await(seedDemoPractice(*device, *local->db, hooks)); }
     // The practice's live rows of a table at the backend, oldest first.
     template <typename T>
     std::vector<T> remote(const char* table) {
@@ -185,7 +186,7 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         DemoDataSeeder::setDemoJustSeeded(false);
         {
             DebugLogCapture log;
-            h.seed();
+            EXPECT_TRUE(h.seed());
             EXPECT_TRUE(log.contains(u"✅ Demo-Daten: 72 von 72 Terminen angelegt."_qs));
         }
         EXPECT_TRUE(DemoDataSeeder::demoJustSeeded());
@@ -375,10 +376,10 @@ TEST(DemoDataSeederITest, FillsANewPracticeForEachScopeAndASecondRunAddsNothing)
         EXPECT_EQ(signatures[1].documentType, u"einwilligung"_qs);
 
         // Again on the same cache, and from a new device's cache: nothing is added.
-        h.seed();
+        EXPECT_TRUE(h.seed());
         EXPECT_EQ(h.counts(), counts);
         h.local = std::make_unique<DatabaseFixture>();
-        h.seed();
+        EXPECT_TRUE(h.seed());
         EXPECT_EQ(h.counts(), counts);
         EXPECT_EQ(await(h.local->db->appointmentDao().getAll()).size(), 72u + 6 * series);
     }
@@ -468,7 +469,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         failOn(h, "POST", u"/rest/v1/patient"_qs);
         DemoDataSeeder::setDemoJustSeeded(false);
         DebugLogCapture log;
-        h.seed();
+        EXPECT_FALSE(h.seed());
         EXPECT_TRUE(log.contains(u"⚠️ Demo-Patienten nicht angelegt: offline"_qs));
         EXPECT_TRUE(DemoDataSeeder::demoJustSeeded());
         const auto counts = h.counts();
@@ -481,7 +482,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         SeedHarness h;
         failOn(h, "POST", u"/rest/v1/appointment"_qs);
         DebugLogCapture log;
-        h.seed();
+        EXPECT_FALSE(h.seed());
         EXPECT_TRUE(log.contains(u"⚠️ Demo-Termine (Block ab 0) nicht angelegt: offline"_qs));
         EXPECT_TRUE(log.contains(u"✅ Demo-Daten: 52 von 72 Terminen angelegt."_qs));
         EXPECT_EQ(h.remoteCount("appointment"), 52u + 12u);  // the statutory series come in blocks of their own
@@ -500,7 +501,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
             co_return;
         });
         DebugLogCapture log;
-        h.seed();
+        EXPECT_FALSE(h.seed());
         EXPECT_TRUE(log.contains(u"⚠️ Demo-Kontoeingänge nicht angelegt: offline"_qs));
         EXPECT_EQ(h.remoteCount("bank_transaction"), 0u);
         // A failed replace reports false inside the write path; the next invoice still gets its lines.
@@ -512,7 +513,7 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         failOn(h, "POST", u"/rest/v1/rpc/import_health_insurers"_qs);
         DemoDataSeeder::setDemoJustSeeded(false);
         DebugLogCapture log;
-        h.seed();
+        EXPECT_FALSE(h.seed());
         EXPECT_TRUE(log.contains(u"⚠️ Demo-Kostenträger nicht angelegt: offline"_qs));
         EXPECT_TRUE(DemoDataSeeder::demoJustSeeded());
         // The tariffs still come; the statutory series need their insurer and are left out.
@@ -540,6 +541,77 @@ TEST(DemoDataSeederITest, GuardedStepsAreLoggedAndSkippedUnguardedOnesStopTheRun
         DemoDataSeeder::setDemoJustSeeded(false);
         EXPECT_THROW(await(seedDemoPractice(*stranger, *local.db)), std::runtime_error);
         EXPECT_FALSE(DemoDataSeeder::demoJustSeeded());
+    }
+}
+
+// A run that ends part way (the program closed, the gateway gone: from one request on, nothing reaches the
+// backend) leaves a half-filled practice; the next run, from a new cache as halvex-demo-seed starts, adds
+// exactly what is missing, within each step that writes in parts too.
+TEST(DemoDataSeederITest, ARunCutShortIsCompletedByTheNext) {
+    ScopedFixedClock clock(fixedNow());
+    Catalogue catalogue(true);
+    const auto invoiceStates = [](SeedHarness& h) {
+        std::vector<std::pair<QString, bool>> states;  // status, numbered
+        for (const auto& inv : h.remote<Invoice>("invoice")) states.emplace_back(inv.status, bool(inv.publicInvoiceNumber));
+        return states;
+    };
+    SeedHarness whole;
+    ASSERT_TRUE(whole.seed());
+    const auto expected = whole.counts();
+    const auto expectedInvoices = invoiceStates(whole);
+    ASSERT_EQ(expected.at("appointment"), 84u);
+
+    struct Cut {
+        const char* name;
+        QByteArray method;
+        QString path;  // ending in '*': a prefix
+        int which;     // the request to that path from which on none arrives
+    };
+    const std::vector<Cut> cuts = {
+        {"second therapist", "POST", u"/rest/v1/therapist"_qs, 2},
+        {"sixth complaint", "POST", u"/rest/v1/pain_areas"_qs, 6},
+        {"second block of appointments", "POST", u"/rest/v1/appointment"_qs, 2},
+        {"lines of the second invoice", "POST", u"/rest/v1/rpc/save_child_rows*"_qs, 4},
+        {"status of the first invoice", "PATCH", u"/rest/v1/invoice"_qs, 1},
+        {"number of the fourth invoice", "POST", u"/rest/v1/rpc/assign_public_invoice_number"_qs, 3},
+        {"bank receipts", "POST", u"/rest/v1/bank_transaction"_qs, 1},
+        {"sessions of the first statutory series", "POST", u"/rest/v1/appointment"_qs, 5},
+        {"treatments of the first series' sessions", "POST", u"/rest/v1/appointment_treatment"_qs, 1},
+        {"prescription of the second series", "POST", u"/rest/v1/prescription"_qs, 3},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.name);
+        SeedHarness h;
+        auto cut = std::make_shared<bool>(false);
+        h.device->setSendInterceptor(
+            [cut, seen = std::make_shared<int>(0), c](const HttpRequest& r) -> QCoro::Task<void> {
+                const bool path = c.path.endsWith(u'*') ? r.path.startsWith(c.path.chopped(1)) : r.path == c.path;
+                if (*cut || (r.method == c.method && path && ++*seen == c.which)) {
+                    *cut = true;
+                    throw BackendException::network(u"offline"_qs);
+                }
+                co_return;
+            });
+        bool complete = true;
+        try {
+            complete = h.seed();
+        } catch (const std::exception&) {
+            complete = false;
+        }
+        EXPECT_TRUE(*cut);
+        EXPECT_FALSE(complete);  // a run cut short does not count as finished
+        EXPECT_NE(h.counts(), expected);
+
+        h.device->setSendInterceptor({});
+        h.local = std::make_unique<DatabaseFixture>();
+        EXPECT_TRUE(h.seed());
+        EXPECT_EQ(h.counts(), expected);
+        EXPECT_EQ(invoiceStates(h), expectedInvoices);
+        // Every session and invoice line once, the statutory series ready to bill.
+        std::set<std::tuple<qint64, qint64, qint64>> slots;
+        for (const auto& a : h.remote<Appointment>("appointment")) slots.insert({a.patientId, a.therapistId, a.start.micros()});
+        EXPECT_EQ(slots.size(), expected.at("appointment"));
+        expectTwoSeriesReadyToBill(*h.local->db, h.remote<Patient>("patient"));
     }
 }
 

@@ -35,7 +35,7 @@ QCoro::Task<void> loadAll(BaseUniversalService& service) {
 
 }  // namespace
 
-QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& database, DemoDataSeeder::Hooks hooks) {
+QCoro::Task<bool> seedDemoPractice(BackendClient& client, db::AppDatabase& database, DemoDataSeeder::Hooks hooks) {
     SyncStateServiceImpl syncState(database.syncStateDao());
     auto lookup = [&syncState]() -> SyncStateService& { return syncState; };
     LocalOfficeService office(localOfficeId(database, client));
@@ -61,12 +61,14 @@ QCoro::Task<void> seedDemoPractice(BackendClient& client, db::AppDatabase& datab
     registry.registerReference(database.officeDao());
     registry.registerReference(database.therapistTreatmentDao());
     registry.registerReference(database.prescriptionTreatmentDao());
+    registry.registerReference(database.appointmentTreatmentDao());
 
     co_await loadAll(entities);
     co_await loadAll(associations);
     co_await loadAll(children);
     DemoDataSeeder seeder(registry, InsuranceScope::both, std::move(hooks));
     co_await seeder.seed();
+    co_return seeder.failedWrites() == 0;
 }
 
 }  // namespace halvex

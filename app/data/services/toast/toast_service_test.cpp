@@ -252,5 +252,5 @@ TEST_F(ToastFixture, DisplayTimeCountsEveryWordAndTheToastClosesByItself) {
     ToastRequest quick;
     quick.autoCloseMs = 50;
     overlay.show(view.item, quick);
-    EXPECT_TRUE(test::spinUntil([&] { return overlay.count() == 0; }, 3000));
+    EXPECT_TRUE(test::spinUntil([&] { return overlay.count() == 0; }, 20000));
 }

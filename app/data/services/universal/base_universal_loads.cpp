@@ -520,8 +520,9 @@ QCoro::Task<Json> BaseUniversalService::requestWithRetry(std::function<QCoro::Ta
 template <typename T>
 QCoro::Task<T> BaseUniversalService::retrying(std::function<QCoro::Task<T>()> request, QString label) {
     QPointer<BaseUniversalService> self(this);
-    const RetryPolicy policy = m_retry;
     for (int attempt = 1;; ++attempt) {
+        // The policy as it stands when an attempt starts: a changed one holds from the next attempt on.
+        const RetryPolicy policy = m_retry;
         std::exception_ptr error;
         QString message;
         try {

@@ -106,7 +106,7 @@ TEST(RealtimeSupervisionITest, AnUnansweredJoinTimesOutAndIsRetried) {
     SupervisorHarness h;
     DebugLogCapture log;
     h.device->realtime().setJoinTimeoutMs(300);
-    faultHook({{"action", "joins"}, {"mode", "delay"}, {"delay_ms", 3000}});
+    faultHook({{"action", "joins"}, {"mode", "delay"}, {"delay_ms", 60000}});  // held past the time-out
     h.supervisor.ensure(u"room"_qs, h.builder);
     ASSERT_TRUE(h.retryPending());
     EXPECT_TRUE(log.contains(SupervisorHarness::retryLine("timedOut", 2)));

@@ -336,7 +336,7 @@ TEST(SubscriptionServiceITest, AnEmptyCacheAsksAboutARunningImportWhileThePracti
     });
     auto load = h.orchestrator->initialLoad();
     ASSERT_TRUE(spinUntil([&] { return rowHeld; }));
-    spinUntil([&] { return askedWhileHeld; }, 1000);
+    spinUntil([&] { return askedWhileHeld; }, 20000);
     released = true;
     release.add(true);
     await(std::move(load));

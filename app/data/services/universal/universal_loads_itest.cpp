@@ -2,6 +2,7 @@
 // loads in keyset pages, watermarks, the prune after a full load, retries against a failing or stalling
 // transport, row counts, and the reconciliation of hard-delete tables.
 #include "core/clock.h"
+#include "core/stream.h"
 #include "data/database/daos/room_dao.h"
 #include "data/database/daos/sync_state_dao.h"
 #include "data/database/daos/therapist_working_hours_dao.h"
@@ -235,16 +236,28 @@ TEST(UniversalLoadsITest, ThePruneKeepsRowsWrittenDuringTheLoadAndPendingPlaceho
 TEST(UniversalLoadsITest, FailedAndStalledRequestsAreTriedThreeTimes) {
     SyncHarness h;
     h.seedRooms(1500);
+    const BaseUniversalService::RetryPolicy patient{.attempts = 3, .timeoutMs = 120000, .firstDelayMs = 500};
     h.entities.setRetryPolicy({.attempts = 3, .timeoutMs = 300, .firstDelayMs = 500});
 
-    // The first request fails, the second stalls beyond its time limit, the third answers.
+    // The first request fails, the second is held beyond its time limit, the third answers. Only the held
+    // one has the short limit: the requests that really go to the backend have time enough.
+    Stream<bool> stall;
+    bool stalled = false;
     h.before = [&](int index) -> QCoro::Task<void> {
         if (index == 0) throw BackendException::network(u"connection refused"_qs);
-        if (index == 1) co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
+        if (index == 1) {
+            h.entities.setRetryPolicy(patient);
+            stalled = true;
+            co_await stall.first();
+            stalled = false;
+            throw BackendException::network(u"given up"_qs);  // its answer is no longer awaited
+        }
     };
     {
         DebugLogCapture log;
         EXPECT_TRUE(await(h.entities.initialLoadFromRemote<Room>()));
+        stall.add(true);
+        ASSERT_TRUE(spinUntil([&] { return !stalled; }));
         EXPECT_EQ(h.localCount("room"), 1500);
         const QStringList lines = log.lines();
         EXPECT_TRUE(lines.contains(
@@ -256,6 +269,7 @@ TEST(UniversalLoadsITest, FailedAndStalledRequestsAreTriedThreeTimes) {
     }
 
     // A delta load whose second page fails three times: false, the first page and its watermark stay.
+    h.entities.setRetryPolicy(patient);
     h.local.sql(u"DELETE FROM room"_qs);
     await(h.syncState.setLastSync(u"room"_qs, Clock::nowUtc().addMicros(-2LL * 3600 * 1000000)));
     h.sent.clear();

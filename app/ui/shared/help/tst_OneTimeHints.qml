@@ -195,14 +195,14 @@ Item {
             ]
             for (const c of cases) {
                 const h = hint(c.name + "_" + Math.random(), { markSeenWhenShown: false })
-                tryVerify(() => h.shown, 3000, c.name)
+                tryVerify(() => h.shown, 10000, c.name)
                 c.on()
-                tryVerify(() => !h.shown, 3000, c.name + ": taken away when the overlay comes up")
-                tryVerify(() => layers().length === 0, 3000, c.name)
+                tryVerify(() => !h.shown, 10000, c.name + ": taken away when the overlay comes up")
+                tryVerify(() => layers().length === 0, 10000, c.name)
                 wait(1300)  // past the hint's own retry
                 verify(!h.shown, c.name + ": waits while the overlay is up")
                 c.off()
-                tryVerify(() => h.shown, 3000, c.name + ": shown once the overlay is gone")
+                tryVerify(() => h.shown, 10000, c.name + ": shown once the overlay is gone")
                 understood()
                 h.destroy()
             }

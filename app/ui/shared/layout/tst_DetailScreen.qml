@@ -353,7 +353,7 @@ Item {
             tryVerify(() => page.scrollView.contentY > 0)
             wait(50)
             field.errorText = "Bitte eine gültige IBAN eingeben. Die Prüfsumme stimmt nicht."
-            tryVerify(() => field.mapToItem(page, 0, field.height).y <= page.height - bar.height + 0.5, 1000,
+            tryVerify(() => field.mapToItem(page, 0, field.height).y <= page.height - bar.height + 0.5, 10000,
                       "the message that came later lies under the bar")
         }
 

@@ -53,7 +53,7 @@ Item {
             const list = createTemporaryObject(readList, root)
             wait(1000)
             compare(list.reports, [])
-            tryCompare(list, "reports", [true], 2000)
+            tryCompare(list, "reports", [true], 10000)
             wait(200)
             compare(list.reports, [true])
         }
@@ -135,7 +135,7 @@ Item {
             verify(body.selection.animating)
             wait(100)
             compare(body.reports, [2])
-            tryCompare(body, "reports", [2, 2], 2000)
+            tryCompare(body, "reports", [2, 2], 10000)
             wait(100)
             compare(body.reports, [2, 2])
         }

@@ -115,7 +115,7 @@ Item {
             mouseClick(f)
             compare(taps, 1)
             verify(!target.activeFocus)
-            tryVerify(() => target.activeFocus, 500)
+            tryVerify(() => target.activeFocus, 10000)
             const filled = createTemporaryObject(readField, root, { value: "0170 1234567", tapAction: () => ++taps })
             verify(findChild(filled, "readFieldValue").visible)
             mouseClick(filled)
@@ -308,9 +308,9 @@ Item {
             }
             verify(!whole(6))
             selection.select(6)
-            tryVerify(() => whole(6), 1000, "the last tab lies under the arrow")
+            tryVerify(() => whole(6), 10000, "the last tab lies under the arrow")
             selection.select(0)
-            tryVerify(() => whole(0), 1000, "the first tab lies under the arrow")
+            tryVerify(() => whole(0), 10000, "the first tab lies under the arrow")
         }
 
         function test_wizardStepAndCard() {

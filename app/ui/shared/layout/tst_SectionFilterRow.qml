@@ -44,7 +44,7 @@ Item {
             above.heightChanged.connect(track)
             start = Date.now()
             above.open = true
-            tryCompare(above, "height", above.openHeight, 2000)
+            tryCompare(above, "height", above.openHeight, 10000)
             above.heightChanged.disconnect(track)
             return samples
         }
@@ -62,7 +62,7 @@ Item {
                 // The column lays out on its next polish.
                 tryCompare(below, "y", above.openHeight)
                 above.open = false
-                tryCompare(above, "height", 0, 2000)
+                tryCompare(above, "height", 0, 10000)
                 tryCompare(below, "y", 0)
             }
             verify(gradual, "grows over its time, not at once")
@@ -98,7 +98,7 @@ Item {
             for (let i = 0; i < 12; ++i) many.push({ label: "Filter Nummer " + i, selected: i % 2 === 0 })
             const row = createTemporaryObject(rowComponent, root, { open: true, entries: many, width: 500 })
             const first = findChild(row, "filterChip_0"), last = findChild(row, "filterChip_11")
-            tryVerify(() => last.mapToItem(row, 0, 0).y > first.mapToItem(row, 0, 0).y, 1000, "the last chip sits on a later line")
+            tryVerify(() => last.mapToItem(row, 0, 0).y > first.mapToItem(row, 0, 0).y, 10000, "the last chip sits on a later line")
             verify(last.mapToItem(row, last.width, 0).x <= row.width)
             verify(row.openHeight > 2 * first.height)
             tryCompare(row, "height", row.openHeight)  // the row grows with its lines

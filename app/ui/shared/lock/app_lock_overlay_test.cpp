@@ -2,6 +2,7 @@
 // their answers, what follows an unlock, and the real QML offscreen keeping keys from the app.
 #include "data/services/app_lock/app_lock_service_impl.h"
 #include "data/services/app_lock/pin_rules.h"
+#include "test_support/item_clicks.h"
 #include "test_support/test_util.h"
 #include "ui/shared/lock/app_lock_overlay_model.h"
 
@@ -309,7 +310,7 @@ TEST(AppLockOverlay, WhileLockedKeysReachOnlyTheLockLayer) {
     spinFor(100);
     QQuickItem* tile = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (tile = findItem(window->contentItem(), u"lockTile_therapist_5"_qs)) && tile->width() > 0; }));
-    QTest::mouseClick(window, Qt::LeftButton, {}, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    ASSERT_TRUE(clickWhenShown(window, tile));
     ASSERT_TRUE(spinUntil([&] { return f.model->promptOpen(); }));
     auto* entry = findItem(window->contentItem(), u"lockPinEntry"_qs);
     ASSERT_TRUE(entry);

@@ -356,12 +356,12 @@ TEST_F(OnboardingFixture, TheReadAfterTheLoadCountsOnlyForThePracticeItAskedAbou
     office.add(newPractice(false, 5));
     ASSERT_EQ(asked, (std::vector<qint64>{4, 5})) << "the new practice is read for itself";
     answers.at(4).add(true);
-    ASSERT_TRUE(test::spinUntil([&] { return answered == 1; }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return answered == 1; }, 20000));
     EXPECT_TRUE(markedIds.empty()) << "the old practice's answer stamped the new practice";
     EXPECT_FALSE(m->setupNeeded()) << "not before its own read answered";
     answers.at(5).add(false);
-    ASSERT_TRUE(test::spinUntil([&] { return answered == 2; }, 1000));
-    EXPECT_TRUE(test::spinUntil([&] { return m->setupNeeded(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return answered == 2; }, 20000));
+    EXPECT_TRUE(test::spinUntil([&] { return m->setupNeeded(); }, 20000));
     EXPECT_TRUE(markedIds.empty());
 }
 

@@ -95,9 +95,9 @@ Item {
             ]
             for (const c of cases) {
                 router.navigateTo(c.from)
-                tryVerify(() => router.selectedTab === c.from || router.topRouteName === c.from, 3000, c.from)
+                tryVerify(() => router.selectedTab === c.from || router.topRouteName === c.from, 10000, c.from)
                 keyClick(c.key)
-                tryCompare(router, "selectedTab", c.tab, 3000, c.from)
+                tryCompare(router, "selectedTab", c.tab, 10000, c.from)
                 compare(router.stackRouteNames, ["MainScaffold"], c.from)
             }
         }

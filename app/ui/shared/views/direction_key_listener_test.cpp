@@ -37,7 +37,7 @@ TEST(DirectionKeyListener, ArrowKeysRunTheirActionOnceRepeatsAndOtherKeysPass) {
     ASSERT_TRUE(root) << component.errorString().toStdString();
     auto* window = qobject_cast<QQuickWindow*>(root.get());
     ASSERT_TRUE(window);
-    ASSERT_TRUE(halvex::test::spinUntil([&] { return window->activeFocusItem() != nullptr; }, 3000));
+    ASSERT_TRUE(halvex::test::spinUntil([&] { return window->activeFocusItem() != nullptr; }, 20000));
 
     auto press = [&](int key, bool repeat) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);

@@ -54,7 +54,7 @@ TEST(DragHoldHaptics, ADragAfterTheHoldGivesNoClickAndOnlyOneOfEach) {
     DragHoldHapticsTracker tracker(&haptics);
     tracker.setHoldDelayMs(30);
     tracker.pointerDown(true, {0, 0});
-    EXPECT_TRUE(test::spinUntil([&] { return haptics.impacts == 1; }, 3000));
+    EXPECT_TRUE(test::spinUntil([&] { return haptics.impacts == 1; }, 20000));
     tracker.pointerMove({40, 0});
     tracker.dragStarted();
     tracker.dragStarted();

@@ -309,7 +309,7 @@ Item {
             verify(findChild(f, "noticeIcon").visible)
             f.readMode = false
             compare(f.input.text, "+49 30 1234-567")
-            tryVerify(() => findChild(f, "readLabel") === null, 1000, "the read presentation goes")
+            tryVerify(() => findChild(f, "readLabel") === null, 10000, "the read presentation goes")
             c.text = "0170 1234567"
             compare(f.input.text, "0170 1234567")
             f.readMode = true

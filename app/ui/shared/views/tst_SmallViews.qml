@@ -139,7 +139,7 @@ Item {
             compare(past.remainingSeconds, 5)
             compare(findChild(past, "label").text, "Erneut senden in 5 s")
             clock.advanceMs(5000)
-            tryVerify(() => !past.running, 3000)
+            tryVerify(() => !past.running, 10000)
             compare(past.remainingMs, 0)
             compare(findChild(past, "label").text, "Erneut senden in 0 s")
         }

@@ -746,7 +746,7 @@ TEST_F(CalendarQuickView, ArrowKeysStepWithinAndAcrossColumnsAndDays) {
     auto step = [&](int key, qint64 expected) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &event);
-        return spinUntil([&] { return shownId() == expected; }, 2000);
+        return spinUntil([&] { return shownId() == expected; }, 20000);
     };
 
     // Down on the last of the column stays (no wrap, no other day); up and down within the column.

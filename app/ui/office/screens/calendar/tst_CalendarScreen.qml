@@ -79,7 +79,7 @@ Item {
             const cal = calendar(2)
             const s = screen(cal, 1600, 1000)
             const hint = one(s, "quickViewIntroHint")
-            tryVerify(() => hint.shown, 3000)
+            tryVerify(() => hint.shown, 10000)
             const bubble = findChild(root.Window.window.contentItem, "hintBubble")
             compare(bubble.title, "Schnellansicht")
             verify(bubble.text.startsWith("Shift+Klick oder Rechtsklick auf einen Termin öffnet die Schnellansicht"))

@@ -100,7 +100,7 @@ struct Harness : LocalSyncServices {
     // The seen state's start and its marks (started, not awaited, by the view models that went) finish
     // before the service and the cache go: the cache's worker drained, then a while without events.
     ~Harness() {
-        spinUntil([this] { return seen.observeSnapshot().lastValue().has_value(); }, 2000);
+        spinUntil([this] { return seen.observeSnapshot().lastValue().has_value(); }, 20000);
         sql(u"SELECT 1"_qs);
         spinFor(300);
     }

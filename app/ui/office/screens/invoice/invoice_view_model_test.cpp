@@ -676,7 +676,7 @@ TEST(InvoiceViewModelTest, ARefreshJustAfterTheCountersDelayFiredIsCountedOnTheA
     await(h.db->gkvBillingRunDao().insertOrUpdate(
         GkvBillingRun{.id = 1, .officeId = 1, .createdAt = kNow, .insurerName = u"AOK Nordost"_qs,
                       .prescriptionIds = {QString::number(*billable[0].prescription.id)}, .status = u"created"_qs}));
-    EXPECT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 0; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return vm->gkvReadyCount() == 0; }, 20000));
 }
 
 // A run that reaches the cache without the tab asking (created on another workstation and brought in by

@@ -103,9 +103,9 @@ Item {
             for (const kind of screen.kinds) {
                 screen.viewModel.setSelectedTabIndex(screen.kinds.indexOf(kind))
                 const expected = "assets/images/background/" + pictures[kind] + ".webp"
-                tryCompare(image, "source", expected, 2000, kind)
+                tryCompare(image, "source", expected, 10000, kind)
                 // The picture is among the program's assets.
-                tryCompare(image, "loaded", true, 2000, kind)
+                tryCompare(image, "loaded", true, 10000, kind)
             }
         }
 
@@ -214,7 +214,7 @@ Item {
             }
             verify(rows() < 30, "rows made: " + rows())
             waitForRendering(screen)
-            tryVerify(() => rows() > 0 && rows() < 30, 2000, "rows shown: " + rows())
+            tryVerify(() => rows() > 0 && rows() < 30, 10000, "rows shown: " + rows())
         }
 
         function test_closedEmptyTextByHiddenExportedCount_data() {

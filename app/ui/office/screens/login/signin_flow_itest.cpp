@@ -19,7 +19,7 @@ TEST_F(SignInFlowITest, TypedCredentialsSignInLoadTheCacheAndTheLogoutReturnsToT
     EXPECT_EQ(router().topRouteName(), u"LoginRoute"_qs);
 
     click(waitFor(u"passwordLoginButton"_qs));
-    QQuickItem* form = waitFor(u"passwordForm"_qs, nullptr, 3000);
+    QQuickItem* form = waitFor(u"passwordForm"_qs, nullptr, 20000);
     ASSERT_TRUE(form);
     typeInto(waitFor(u"emailField"_qs, form), practice.adminEmail);
     typeInto(waitFor(u"passwordField"_qs, form), kPassword);

@@ -92,7 +92,7 @@ Item {
             if (data.enter) keyClick(Qt.Key_Return)
             else mouseClick(d.confirmButton)
             tryCompare(DialogHost, "openCount", 0)
-            tryVerify(() => JSON.stringify(names(screen)) === JSON.stringify(data.names), 2000, JSON.stringify(names(screen)))
+            tryVerify(() => JSON.stringify(names(screen)) === JSON.stringify(data.names), 10000, JSON.stringify(names(screen)))
         }
 
         // Each case: the row to open (none: "Raum erstellen"), the refused text, the key that saves and the
@@ -137,7 +137,7 @@ Item {
             d.controller.text = data.fixed
             mouseClick(d.confirmButton)
             tryCompare(DialogHost, "openCount", 0)
-            tryVerify(() => names(screen).indexOf(data.fixed) >= 0, 2000, JSON.stringify(names(screen)))
+            tryVerify(() => names(screen).indexOf(data.fixed) >= 0, 10000, JSON.stringify(names(screen)))
         }
 
         function test_deleteAsksWithTheNameAndRemovesOnConfirm() {

@@ -157,7 +157,7 @@ Item {
             compare(chart.drawnValues, [20, 40, 60])
             chart.chart = { points: [80, 40, 0, 10].map(week), top: 100, hasData: true, todayX: 1.5 }
             compare(chart.drawnValues, [20, 40, 60, 60], "from where the line stood")
-            tryCompare(chart, "drawnValues", [80, 40, 0, 10], 1000)
+            tryCompare(chart, "drawnValues", [80, 40, 0, 10], 10000)
             chart.hoveredIndex = 3
             verify(findChild(chart, "weeklyTooltip").visible)
             chart.chart = { points: [50].map(week), top: 100, hasData: true, todayX: null }

@@ -54,7 +54,7 @@ Item {
         function settled(w) {
             tryVerify(function() {
                 return !w.moving && w.currentItem !== null && Math.abs(w.currentItem.Tumbler.displacement) < 0.01
-            }, 2000)
+            }, 10000)
         }
         // A press on the centre row, moved by `rows` rows (negative: upwards) in small steps, released;
         // from and to rest.

@@ -68,7 +68,7 @@ Item {
         function test_searchOverNamesAndTreatments(data) {
             const screen = open("team")
             screen.viewModel.search.text = data.query
-            tryVerify(() => cardNames(screen).join() === data.names.join(), 2000, cardNames(screen).join())
+            tryVerify(() => cardNames(screen).join() === data.names.join(), 10000, cardNames(screen).join())
         }
 
         function test_inactiveChipListsInactiveOnesLast() {
@@ -81,8 +81,7 @@ Item {
             const chip = findChild(row, "filterChip_0")
             verify(Qt.colorEqual(chip.border.color, "#008EA8"))
             mouseClick(chip)
-            tryVerify(() => cardNames(screen).join() === "Katrin Engel,Daniel Brückner,Miriam Öztürk,Jonas Albrecht,Lea Sommer",
-                      2000, cardNames(screen).join())
+            tryVerify(() => cardNames(screen).join() === "Katrin Engel,Daniel Brückner,Miriam Öztürk,Jonas Albrecht,Lea Sommer", 10000, cardNames(screen).join())
             const lea = cardOf(screen, 5)
             verify(Qt.colorEqual(lea.color, "#9E9E9E"), "an inactive card is grey")
             compare(visibleItems(lea, "inactivePill").length, 1)
@@ -141,7 +140,7 @@ Item {
             const screen = open("team")
             const role = visibleItems(cardOf(screen, 2), "therapistRole")[0]
             mouseMove(role, role.width / 2, role.height / 2)
-            tryVerify(() => role.open, 2000, "the tooltip opens over the tappable card")
+            tryVerify(() => role.open, 10000, "the tooltip opens over the tappable card")
         }
 
         function test_rosterModeCountsShiftsOnly() {

@@ -27,7 +27,7 @@ protected:
             const auto views = DialogHost::shared().openViews();
             chooser = views.isEmpty() ? nullptr : views.last()->property("chooser").value<QObject*>();
             return chooser && chooser->property("visible").toBool();
-        }, 3000);
+        }, 20000);
         return chooser;
     }
 

@@ -52,7 +52,8 @@ TEST(VersionLine, ShowsTheVersionOnlyOnceItHasArrived) {
         EXPECT_FALSE(line->isVisible());
         EXPECT_EQ(view->implicitHeight(), 0);
         ASSERT_TRUE(test::spinUntil([&] { return answered; }));
-        test::spinFor(20);
+        // Shown once the answer is in (none: a while without it).
+        test::spinUntil([&] { return line->isVisible() == !c.shown.isEmpty(); }, c.shown.isEmpty() ? 20 : 20000);
         EXPECT_EQ(line->isVisible(), !c.shown.isEmpty());
         if (!c.shown.isEmpty()) EXPECT_EQ(line->property("text").toString(), c.shown);
         EXPECT_EQ(view->implicitHeight() > 0, !c.shown.isEmpty());

@@ -4,6 +4,7 @@
 #include "data/services/gkv_documents_pdf/gkv_back_side_pdf_service_impl.h"
 #include "data/services/pdf/pdf_layout.h"
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/item_clicks.h"
 #include "test_support/pdf_tools.h"
 #include "test_support/recording_documents.h"
 #include "test_support/test_util.h"
@@ -85,10 +86,7 @@ protected:
         walk(window->contentItem());
         return found;
     }
-    void click(QQuickItem* item) const {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
+    void click(QQuickItem* item) const { test::clickWhenShown(window.get(), item); }
     // Types the name over the proposed one and clicks "Speichern".
     void saveAs(const QString& typed) {
         QQuickItem* field = nullptr;

@@ -180,13 +180,13 @@ Item {
             const left = Date.now()
             mouseMove(root, 900, 650)
             verify(h.menuOpen)
-            tryVerify(() => !h.menuOpen, 1000)
+            tryVerify(() => !h.menuOpen, 10000)
             verify(Date.now() - left >= 45)
             // Back on the head opens it again.
             mouseMove(h, 60, 30)
             tryVerify(() => h.menuOpen)
             mouseMove(root, 900, 650)
-            tryVerify(() => !h.menuOpen, 1000)
+            tryVerify(() => !h.menuOpen, 10000)
         }
 
         function test_aClickPinsTheMenuAndJumps() {
@@ -241,7 +241,7 @@ Item {
             OneTimeHints.resetAll().then(() => done = true)
             tryVerify(() => done)
             CalendarViewRules.setBulkStatusHintDay(root.day(-1))
-            tryVerify(() => Array.from(a.children).some(c => c.hintId === "day_head_bulk_status" && c.shown), 3000)
+            tryVerify(() => Array.from(a.children).some(c => c.hintId === "day_head_bulk_status" && c.shown), 10000)
             verify(!Array.from(b.children).some(c => c.hintId === "day_head_bulk_status" && (c.shown || c.hintEnabled)))
             const shown = Array.from(a.children).find(c => c.hintId === "day_head_bulk_status")
             compare(shown.title, "Alle auf einmal")

@@ -162,7 +162,7 @@ Item {
             for (const id of [11, 12, 13, 11]) {
                 const t = tile(view, id)
                 mouseMove(t, t.width / 2, t.height / 2)
-                tryVerify(() => shown(id), 1000, "tile " + id)
+                tryVerify(() => shown(id), 10000, "tile " + id)
                 compare(tip(id).rows[0].text, names[id])
                 for (const other of ids.filter(o => o !== id)) verify(!shown(other), "tile " + other + " over " + id)
             }

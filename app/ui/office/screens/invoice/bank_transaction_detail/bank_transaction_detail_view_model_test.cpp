@@ -81,8 +81,7 @@ TEST(BankTransactionDetailViewModelTest, ShowsTheRowsReceiptAtOnceThenFollowsThe
         tapped.purpose = u"aus der Tabelle"_qs;
         auto vm = withFeed(5, tapped);
         auto byId = withFeed(5, std::nullopt);
-        spinFor(20);
-        ASSERT_TRUE(vm->state().loaded());
+        ASSERT_TRUE(spinUntil([&] { return vm->state().loaded(); }, 20000));
         EXPECT_EQ(vm->state().bankTransaction->purpose, u"aus der Tabelle"_qs);
         EXPECT_FALSE(byId->state().loaded());
         feed.add(row);

@@ -423,7 +423,7 @@ TEST_F(InvoiceGkvTabTest, TheViewShowsHintGroupsButtonsAndRunActions) {
     press.call();
     answer(true);
     ASSERT_TRUE(test::spinUntil([&] { return billing.created.size() == 1 && !model->busy() && !model->loading(); }));
-    test::spinFor(50);
+    test::spinUntil([&] { return itemsNamed(view.get(), u"gkvRunRow"_qs).size() == 2; }, 20000);
     EXPECT_EQ(billing.created[0], (std::vector<qint64>{1, 3}));
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(itemsNamed(view.get(), u"gkvRunRow"_qs).size(), 2);

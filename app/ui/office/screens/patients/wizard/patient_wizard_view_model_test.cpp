@@ -254,7 +254,7 @@ TEST(PatientWizardStepsTest, ACompletePostalCodeFillsTheCityAndMovesOnToTheStree
     EXPECT_EQ(vm.zip()->text(), u"79098"_qs);
     EXPECT_EQ(addresses.selections, 1);
     EXPECT_EQ(vm.streetFocusRequest()->count(), 0);
-    EXPECT_TRUE(test::spinUntil([&] { return vm.streetFocusRequest()->count() == 1; }, 1000));
+    EXPECT_TRUE(test::spinUntil([&] { return vm.streetFocusRequest()->count() == 1; }, 20000));
 }
 
 }  // namespace

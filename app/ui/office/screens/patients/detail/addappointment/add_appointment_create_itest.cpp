@@ -334,7 +334,8 @@ TEST(AddAppointmentCreateITest, TheMailToastSaysThatTheMailWaitsForApprovalOrNot
         vm->addToConfirmed(f.at(c.day, 9, 0, 30));
         ASSERT_TRUE(await(vm->createAppointments()));
         ASSERT_TRUE(spinUntil([&] { return f.psql(calls).toInt() == before + 1; }, 10000));
-        spinUntil([] { return false; }, 300);  // the answer's toast
+        // The answer's toast (none: a while without one).
+        spinUntil([&] { return f.toasts.of(u"info"_qs) == c.info; }, c.info.isEmpty() ? 300 : 20000);
         EXPECT_EQ(f.toasts.of(u"info"_qs), c.info);
         EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.sent_email WHERE patient_id = %1 AND status = 'pending'"_qs.arg(*c.patient->id)),
                   QString::fromUtf8(c.pendingMails));

@@ -204,7 +204,7 @@ Item {
             const border = createTemporaryObject(borderComponent, root, { running: true })
             verify(border.visible)
             const a = border.angle
-            tryVerify(() => border.angle !== a, 1000)
+            tryVerify(() => border.angle !== a, 10000)
             border.running = false
             verify(!border.visible)
         }

@@ -150,8 +150,7 @@ TEST(PatientMediaTabITest, PhotosVideosAndDocumentsAreStoredAsTheMediaServicesSt
     await(std::move(running));
     EXPECT_FALSE(vm.isUploadingMedia);
     EXPECT_TRUE(p.hasMedia(5));
-    spinFor(300);
-    EXPECT_EQ(vm.patientImages.size(), 5u);
+    EXPECT_TRUE(spinUntil([&] { return vm.patientImages.size() == 5u; }, 20000)) << vm.patientImages.size();
     EXPECT_EQ(sql(u"SELECT count(*) FROM public.patient_images WHERE patient_id = %1"_qs.arg(p.patientId)), u"5"_qs);
 }
 

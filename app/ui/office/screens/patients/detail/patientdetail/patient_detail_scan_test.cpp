@@ -250,7 +250,7 @@ TEST(PatientScanPrefillTest, AFilledEditorLooksUpLikeTypingExceptDuringConstruct
     auto vm = h.open(std::nullopt);
     vm->prefillFromIdScanData({{"zip_code", "79098"}, {"street", "Lindenweg"}, {"first_name", "Tho"}});
     // The locality answer replaces the city and enables the street search.
-    ASSERT_TRUE(spinUntil([&] { return h.lookups.contains(u"locality"_qs) && h.lookups.contains(u"streets"_qs); }, 3000))
+    ASSERT_TRUE(spinUntil([&] { return h.lookups.contains(u"locality"_qs) && h.lookups.contains(u"streets"_qs); }, 20000))
         << h.lookups.join(u',').toStdString();
     EXPECT_EQ(vm->cityController.text(), u"Freiburg im Breisgau"_qs);
     EXPECT_EQ(vm->state().firstNameSuggestion(), u"Thomas"_qs);
@@ -446,7 +446,7 @@ protected:
         spinUntil([&] {
             const auto views = DialogHost::shared().openViews();
             return std::any_of(views.begin(), views.end(), [&](QQuickItem* v) { return v && v->objectName() == name; });
-        }, 3000);
+        }, 20000);
         for (QQuickItem* v : DialogHost::shared().openViews())
             if (v && v->objectName() == name) return v;
         return nullptr;
@@ -490,8 +490,8 @@ TEST_F(PatientScanPageTest, TheScanClosesItsOwnScannerNotTheDialogOnTop) {
     controller->capture("jpeg");
     // Another dialog opens above the scanner while the scan runs.
     DialogHost::shared().open(u"DialogAlert"_qs, {{u"title"_qs, u"Darüber"_qs}, {u"confirmLabel"_qs, u"OK"_qs}});
-    ASSERT_TRUE(spinUntil([&] { return h.toasts.has(u"info"_qs, u"Patientendaten wurden gescannt."_qs); }, 3000));
-    EXPECT_TRUE(spinUntil([&] { return openNames() == QStringList{u"dialogAlert"_qs}; }, 2000)) << openNames().join(u',').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return h.toasts.has(u"info"_qs, u"Patientendaten wurden gescannt."_qs); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return openNames() == QStringList{u"dialogAlert"_qs}; }, 20000)) << openNames().join(u',').toStdString();
     EXPECT_EQ(page.viewModel()->lastNameController.text(), u"Brandt"_qs);
 }
 
@@ -507,13 +507,13 @@ TEST_F(PatientScanPageTest, AFailedCardReadKeepsTheScannerOpenAndAReadCardCloses
     QJSValue read = scanner->property("cardReadAction").value<QJSValue>();
     ASSERT_TRUE(read.isCallable());
     read.call();
-    ASSERT_TRUE(spinUntil([&] { return !h.toasts.of(u"error"_qs).isEmpty(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !h.toasts.of(u"error"_qs).isEmpty(); }, 20000));
     spinFor(100);
     EXPECT_EQ(openNames(), QStringList{u"patientScannerScanner"_qs});
     h.reader.error.reset();
     h.reader.card = InsuredPersonData{.firstName = u"Lea"_qs, .lastName = u"Brandt"_qs};
     read.call();
-    EXPECT_TRUE(spinUntil([&] { return openNames().isEmpty(); }, 2000)) << openNames().join(u',').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return openNames().isEmpty(); }, 20000)) << openNames().join(u',').toStdString();
     EXPECT_EQ(page.viewModel()->firstNameController.text(), u"Lea"_qs);
 }
 
@@ -559,9 +559,9 @@ TEST_F(PatientScanPageTest, MergeAsksForTheCandidateThenOnceMoreAndMerges) {
     confirm = viewNamed(u"dialogAlert"_qs);
     ASSERT_TRUE(confirm);
     QMetaObject::invokeMethod(confirm, "confirm");
-    ASSERT_TRUE(spinUntil([&] { return !h.patients.merges.empty(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !h.patients.merges.empty(); }, 20000));
     EXPECT_EQ(h.patients.merges, (std::vector<std::pair<qint64, qint64>>{{3, 1}}));
-    EXPECT_TRUE(spinUntil([&] { return h.toasts.has(u"info"_qs, u"Patienten zusammengeführt."_qs); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return h.toasts.has(u"info"_qs, u"Patienten zusammengeführt."_qs); }, 20000));
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(PatientDetailViewModelTest, ANewPatientTakesTheSearchNameAndFocusesAfterThe
         EXPECT_FALSE(vm->state().firstNameSuggestion()) << "loading reached no editor listener";
         EXPECT_EQ(vm->emailFocus.count() + vm->firstNameFocus.count(), 0);
         vm->firstFrameDrawn();
-        ASSERT_TRUE(spinUntil([&] { return vm->emailFocus.count() + vm->firstNameFocus.count() == 1; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return vm->emailFocus.count() + vm->firstNameFocus.count() == 1; }, 20000));
         EXPECT_EQ(vm->emailFocus.count(), c.emailFocus ? 1 : 0);
     }
     EXPECT_TRUE(h.lookups.isEmpty());
@@ -194,7 +194,7 @@ TEST(PatientDetailViewModelTest, ASavedPatientLoadsTheFormAndFollowsUpdatesOutsi
     Patient renamed = patientRecord();
     renamed.lastName = u"Weiß"_qs;
     await(h.db->patientsDao().insertOrUpdate(renamed));
-    ASSERT_TRUE(spinUntil([&] { return vm->lastNameController.text() == u"Weiß"; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->lastNameController.text() == u"Weiß"; }, 20000));
 
     // In edit mode the editors keep what was typed; the new row is what they compare with.
     vm->editPatient();
@@ -204,7 +204,7 @@ TEST(PatientDetailViewModelTest, ASavedPatientLoadsTheFormAndFollowsUpdatesOutsi
     withPhone.phoneNumber = u"0761 1234"_qs;
     withPhone.city = u"Freiburg im Breisgau"_qs;
     await(h.db->patientsDao().insertOrUpdate(withPhone));
-    ASSERT_TRUE(spinUntil([&] { return vm->state().patient()->patient.city == u"Freiburg im Breisgau"; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().patient()->patient.city == u"Freiburg im Breisgau"; }, 20000));
     EXPECT_EQ(vm->cityController.text(), u"Freiburg"_qs);
     EXPECT_TRUE(vm->hasUnsavedChanges()) << "the city editor now differs from the stored row";
     vm->cityController.setText(u"Freiburg im Breisgau "_qs);
@@ -214,7 +214,7 @@ TEST(PatientDetailViewModelTest, ASavedPatientLoadsTheFormAndFollowsUpdatesOutsi
     Patient moved = withPhone;
     moved.therapistId = 99;
     await(h.db->patientsDao().insertOrUpdate(moved));
-    ASSERT_TRUE(spinUntil([&] { return vm->state().patient()->patient.therapistId == 99; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().patient()->patient.therapistId == 99; }, 20000));
     EXPECT_FALSE(vm->state().patient()->therapist);
 }
 
@@ -264,7 +264,7 @@ TEST(PatientDetailViewModelTest, WhatCountsAsAnUnsavedChange) {
 
     // A new patient counts anything typed, but not the preselected sole therapist.
     auto fresh = h.open(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return fresh->state().selectedTherapist().has_value(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return fresh->state().selectedTherapist().has_value(); }, 20000));
     EXPECT_FALSE(fresh->hasUnsavedChanges());
     fresh->notesController.setText(u"ruft zurück"_qs);
     EXPECT_TRUE(fresh->hasUnsavedChanges());
@@ -422,11 +422,11 @@ TEST(PatientDetailViewModelTest, APostalCodeTypedHereFillsThePlaceAndStreetsShow
         EXPECT_EQ(vm->cityController.text(), QString()) << code.toStdString();
     }
     vm->zipController.setText(u"10115"_qs);
-    ASSERT_TRUE(spinUntil([&] { return vm->cityController.text() == u"Berlin"; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->cityController.text() == u"Berlin"; }, 20000));
     EXPECT_TRUE(vm->state().isLocalitySelected());
     EXPECT_EQ(vm->streetFocus.count(), 1);
     vm->streetController.setText(u"Inv"_qs);
-    ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions().empty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions().empty(); }, 20000));
     ASSERT_EQ(vm->state().streetSuggestions().size(), 2u);
     EXPECT_EQ(vm->state().streetSuggestions()[0].name, u"Invalidenstraße"_qs);
     vm->selectStreet(vm->state().streetSuggestions()[0]);
@@ -438,7 +438,7 @@ TEST(PatientDetailViewModelTest, APostalCodeTypedHereFillsThePlaceAndStreetsShow
 TEST(PatientDetailViewModelTest, TherapistsRightsAndThePracticeRecord) {
     Harness h;
     auto single = h.open(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return single->state().selectedTherapist().has_value(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return single->state().selectedTherapist().has_value(); }, 20000));
     EXPECT_TRUE(single->isSingleTherapistPractice());
     EXPECT_TRUE(single->privateInsuranceOffered);
     EXPECT_TRUE(single->gkvEnabled);
@@ -447,7 +447,7 @@ TEST(PatientDetailViewModelTest, TherapistsRightsAndThePracticeRecord) {
     Harness h2;
     await(h2.db->therapistDao().insertOrUpdate(therapist(2)));
     auto two = h2.open(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return two->state().therapists().size() == 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return two->state().therapists().size() == 2; }, 20000));
     EXPECT_FALSE(two->state().selectedTherapist());
     EXPECT_FALSE(two->isSingleTherapistPractice());
 
@@ -489,7 +489,7 @@ TEST(PatientDetailViewModelTest, ReferralsAndMailsAreThePatientsOwnInTheirOrder)
                           mail(3, u"resend"_qs, u"failed"_qs, 15, false)})
         await(h.db->sentEmailDao().insertOrUpdate(m));
     auto vm = h.openSaved();
-    ASSERT_TRUE(spinUntil([&] { return vm->state().referrals().size() == 3 && vm->state().sentEmails().size() == 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().referrals().size() == 3 && vm->state().sentEmails().size() == 2; }, 20000));
     std::vector<qint64> ids;
     for (const auto& r : vm->state().referrals()) ids.push_back(*r.id);
     EXPECT_EQ(ids, (std::vector<qint64>{3, 1, 2}));

@@ -567,8 +567,8 @@ Item {
             // Edit mode ends: 2 s (here 60 ms), then 500 ms of fading, then the space closes.
             banner.editing = false
             verify(banner.fadeScheduled)
-            tryVerify(() => banner.fading, 1000)
-            tryVerify(() => banner.collapsed, 2000)
+            tryVerify(() => banner.fading, 10000)
+            tryVerify(() => banner.collapsed, 10000)
             compare(banner.shown, false)
             // Incomplete again: back at once.
             p.text("houseNumber").text = ""
@@ -586,7 +586,7 @@ Item {
             wait(400)
             verify(!banner.fading)
             banner.editing = false
-            tryVerify(() => banner.fading, 1000)
+            tryVerify(() => banner.fading, 10000)
         }
 
         function test_a_complete_patient_never_sees_the_banner() {

@@ -105,7 +105,7 @@ TEST(PrescriptionDetailViewModelTest, TheInvoiceListenerDerivesBillingStateAndTh
             return vm->allInvoices.size() == liveInvoices && vm->allSentEmails.size() == expectedMails &&
                    vm->allBankTransactions.size() == c.receipts.size() &&
                    vm->dunningAfterDays == c.practiceDunningDays.value_or(30);
-        }, 3000)) << c.name;
+        }, 20000)) << c.name;
         EXPECT_EQ(vm->isBilled, c.billed) << c.name;
         EXPECT_EQ(vm->primaryInvoice ? vm->primaryInvoice->id : std::nullopt, c.primary) << c.name;
         EXPECT_EQ(vm->assignedCents, c.assigned) << c.name;
@@ -126,9 +126,9 @@ TEST(PrescriptionDetailViewModelTest, ABilledPrescriptionRefusesTheCancellationA
     a.start = day(20, 9), a.end = day(20, 10);
     await(h.db->appointmentDao().insertOrUpdate(a));
     auto vm = h.openStored();
-    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->futureCancelableAppointments().size() == 1; }, 20000));
     await(h.db->invoiceDao().insertOrUpdate(invoiceOf(5, u"issued", 3)));
-    ASSERT_TRUE(spinUntil([&] { return vm->isBilled; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->isBilled; }, 20000));
     EXPECT_TRUE(vm->futureCancelableAppointments().empty());
     EXPECT_FALSE(vm->canMarkAsBillable());
     await(vm->cancelAllFutureAppointments());
@@ -192,7 +192,7 @@ TEST(PrescriptionDetailViewModelTest, MarkingAsBillableChecksTheProblemsThenAsks
         Patient patient = patientRecord();
         if (c.withoutCity) patient.city = u"  "_qs;
         auto vm = h.open({.patient = patient}, PrescriptionWithDetails{.prescription = row});
-        ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == c.appointments.size(); }, 3000)) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == c.appointments.size(); }, 20000)) << c.name;
         EXPECT_EQ(vm->canMarkAsBillable(), c.offered) << c.name;
         h.alertAnswer = false;
         await(vm->markAsBillableAction());

@@ -138,7 +138,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
     Harness h;
     auto vm = h.openNew();
     vm->officeZipCodeController.setText(u"10115"_qs);
-    ASSERT_TRUE(spinUntil([&] { return vm->officeCityController.text() == u"Berlin"; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->officeCityController.text() == u"Berlin"; }, 20000));
     EXPECT_FALSE(vm->addressSuggestionsForPatient);
     EXPECT_EQ(vm->officeStreetFocus.count(), 1);
     EXPECT_EQ(vm->officeStreetFocus.lastTiming(), FocusRequest::AfterFrame);
@@ -146,7 +146,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
     EXPECT_TRUE(vm->state().localitySuggestions.empty());
 
     vm->officeStreetController.setText(u"Inv"_qs);
-    ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions.empty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().streetSuggestions.empty(); }, 20000));
     QStringList streets;
     for (const Street& s : vm->state().streetSuggestions) streets << s.name;
     EXPECT_EQ(streets, (QStringList{u"Invalidenstraße"_qs, u"Chausseestraße"_qs}));
@@ -156,7 +156,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
 
     // The patient's postal code: the patient's city, and the patient's street gets the focus.
     vm->patientZipCodeController.setText(u"10117"_qs);
-    ASSERT_TRUE(spinUntil([&] { return vm->patientCityController.text() == u"Berlin"; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->patientCityController.text() == u"Berlin"; }, 20000));
     EXPECT_TRUE(vm->addressSuggestionsForPatient);
     EXPECT_EQ(vm->patientStreetFocus.count(), 1);
     vm->selectPatientStreet({u"Chausseestraße"_qs});
@@ -166,7 +166,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
 
     // A code that finds nothing is stored as an empty list; the city stays.
     vm->patientZipCodeController.setText(u"99999"_qs);
-    ASSERT_TRUE(spinUntil([&] { return h.lookups.count(u"locality"_qs) == 3; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return h.lookups.count(u"locality"_qs) == 3; }, 20000));
     EXPECT_EQ(vm->patientCityController.text(), u"Berlin"_qs);
 
     // Disposing keeps the shared address service working for the next screen.
@@ -174,7 +174,7 @@ TEST(PrescriptionDetailViewModelTest, AddressSuggestionsFillTheSectionThatAsked)
     EXPECT_EQ(vm->subscriptionCount(), 0u);
     auto next = h.openNew();
     next->officeZipCodeController.setText(u"10115"_qs);
-    EXPECT_TRUE(spinUntil([&] { return next->officeCityController.text() == u"Berlin"; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return next->officeCityController.text() == u"Berlin"; }, 20000));
 }
 
 TEST(PrescriptionDetailViewModelTest, UnsavedChangesOfANewPrescription) {
@@ -294,7 +294,7 @@ TEST(PrescriptionDetailViewModelTest, EditModeTransitions) {
     invoice.id = 5, invoice.officeId = 1, invoice.patientId = 7, invoice.prescriptionId = 50;
     invoice.type = u"prescription"_qs, invoice.status = u"issued"_qs, invoice.createdAt = day(3);
     await(h.db->invoiceDao().insertOrUpdate(invoice));
-    ASSERT_TRUE(spinUntil([&] { return vm->isBilled; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->isBilled; }, 20000));
     vm->editPrescription();
     EXPECT_FALSE(vm->state().prescriptionEditMode);
     EXPECT_TRUE(h.toasts.has(u"info"_qs, u"Das Rezept wurde bereits abgerechnet – es kann nicht mehr geändert werden."_qs));

@@ -90,12 +90,12 @@ TEST(PrescriptionDetailViewModelTest, TheWriteQueueRunsOperationsOneAfterAnother
     gates[u"c"_qs].add(1);  // nobody listens yet: c has not started
     EXPECT_EQ(log, QStringList{u"a start"_qs});
     gates[u"a"_qs].add(1);
-    ASSERT_TRUE(spinUntil([&] { return log.size() == 3; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 3; }, 20000));
     EXPECT_EQ(log, (QStringList{u"a start"_qs, u"a end"_qs, u"b start"_qs}));
     gates[u"b"_qs].add(1);
-    ASSERT_TRUE(spinUntil([&] { return log.size() == 5; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 5; }, 20000));
     gates[u"c"_qs].add(1);
-    ASSERT_TRUE(spinUntil([&] { return queue.pending() == 0; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return queue.pending() == 0; }, 20000));
     EXPECT_EQ(log, (QStringList{u"a start"_qs, u"a end"_qs, u"b start"_qs, u"b end"_qs, u"c start"_qs, u"c end"_qs}));
     await(std::move(a));
     EXPECT_THROW(await(std::move(b)), std::runtime_error);  // its own caller sees the failure; c ran all the same

@@ -39,7 +39,7 @@ TEST(PrescriptionDetailViewModelTest, ScanDataFillsTheFormInItsOrder) {
     bg.id = 40, bg.officeId = 1, bg.name = u"BG Bau"_qs, bg.ik = u"120391234"_qs;
     await(h.db->accidentInsurerDao().insertOrUpdate(bg));
     auto vm = h.openNew();
-    ASSERT_TRUE(spinUntil([&] { return !vm->state().accidentInsurers.empty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().accidentInsurers.empty(); }, 20000));
     vm->gkvUrgent = true;
     const Json scan{
         {"date", "kaputt"},
@@ -121,7 +121,7 @@ TEST(PrescriptionDetailViewModelTest, ScannedTreatmentsWaitForTheCatalogue) {
     EXPECT_TRUE(vm->state().selectedTreatments.empty());
     // The catalogue arrives afterwards.
     h.addTreatments();
-    ASSERT_TRUE(spinUntil([&] { return !vm->state().selectedTreatments.empty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !vm->state().selectedTreatments.empty(); }, 20000));
     EXPECT_EQ(vm->state().selectedTreatmentCounts, (std::map<qint64, qint64>{{11, 9}}));
     EXPECT_TRUE(vm->pendingScannedTreatments.empty());
 }

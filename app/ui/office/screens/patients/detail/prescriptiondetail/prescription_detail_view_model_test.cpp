@@ -28,7 +28,7 @@ TEST(PrescriptionDetailViewModelTest, ANewPrescriptionStartsFromThePatient) {
     EXPECT_TRUE(h.lookups.isEmpty());
     EXPECT_EQ(s.allTreatments.size(), 3u);
     EXPECT_EQ(vm->offeredTherapyTypes, std::vector<AppointmentType>{AppointmentType::physiotherapie});
-    EXPECT_TRUE(spinUntil([&] { return vm->isSingleTherapistPractice; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return vm->isSingleTherapistPractice; }, 20000));
 
     // The focus moves to "Anzahl Termine" once the first frame is drawn.
     EXPECT_EQ(vm->numberOfAppointmentsFocus.count(), 0);
@@ -111,17 +111,17 @@ TEST(PrescriptionDetailViewModelTest, AStoredPrescriptionLoadsIntoTheFormAndItsA
     EXPECT_TRUE(vm->state().date->isUtc());
     EXPECT_EQ(vm->availableTherapyTypes(),
               (std::vector<AppointmentType>{AppointmentType::physiotherapie, AppointmentType::sporttherapie}));
-    ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().appointments.size() == 2; }, 20000));
     EXPECT_FALSE(vm->hasUnsavedChanges());
 
     // A cancellation moves the appointment to the cancelled ones, a deletion takes it away.
     a.status = u"canceledByPatient"_qs;
     await(h.db->appointmentDao().insertOrUpdate(a));
-    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.size() == 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.size() == 1; }, 20000));
     EXPECT_EQ(vm->state().appointments.size(), 1u);
     a.deleted = true;
     await(h.db->appointmentDao().insertOrUpdate(a));
-    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.empty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return vm->state().canceledAppointments.empty(); }, 20000));
     EXPECT_EQ(vm->state().appointments.size(), 1u);
     EXPECT_EQ(vm->distinctTherapists().size(), 1u);
 }

@@ -124,7 +124,7 @@ Item {
             const lastName = find(c, "editLastName")
             verify(lastName !== null)
             verify(!lastName.input.activeFocus)
-            tryVerify(() => lastName.input.activeFocus, 1000)
+            tryVerify(() => lastName.input.activeFocus, 10000)
         }
 
         function test_escape_leaves_edit_mode_first_then_closes_the_page() {

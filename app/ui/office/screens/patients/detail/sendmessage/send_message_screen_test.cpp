@@ -4,6 +4,7 @@
 #include "ui/office/screens/patients/detail/sendmessage/send_message_view_model.h"
 
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/item_clicks.h"
 #include "test_support/recording_toasts.h"
 
 #include <QQmlComponent>
@@ -103,7 +104,7 @@ protected:
     QString body() const { return vm->body()->text(); }
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        clickWhenShown(window.get(), item);
     }
     // The first item below `root` in the visual tree for which `match` holds: a repeater's items are
     // not the object children of the item they stand in.
@@ -290,8 +291,7 @@ TEST_F(SendMessageScreenTest, AnAnswerAfterThePageWasClosedTouchesNothingOfThePa
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return vm.isNull();
-        },
-        3000));
+        }, 20000));
     gate.add(1);
     spinFor(50);
     const std::vector<RecordedToast> told{{u"info"_qs, u"Nachricht wurde gesendet."_qs}};

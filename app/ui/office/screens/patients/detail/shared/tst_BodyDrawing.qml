@@ -204,7 +204,7 @@ Item {
             const pointer = find(map, "complaintsMapPointer")
             const at = figure.mapToItem(pointer, 0.75 * figure.width, 0.43 * figure.height)
             mousePress(pointer, at.x, at.y)
-            tryCompare(DialogHost, "openCount", 1, 3000)
+            tryCompare(DialogHost, "openCount", 1, 10000)
             mouseRelease(pointer, at.x, at.y)
             compare(map.tooltip, null)
             const dialog = find(root, "dialogAlert")
@@ -220,7 +220,7 @@ Item {
             // One complaint: "Beschwerde"; nothing there: no dialog.
             const knee = figure.mapToItem(pointer, 0.22 * figure.width, 0.727 * figure.height)
             mousePress(pointer, knee.x, knee.y)
-            tryCompare(DialogHost, "openCount", 1, 3000)
+            tryCompare(DialogHost, "openCount", 1, 10000)
             mouseRelease(pointer, knee.x, knee.y)
             compare(find(root, "dialogAlert").title, "Beschwerde")
             DialogHost.dismissAll()

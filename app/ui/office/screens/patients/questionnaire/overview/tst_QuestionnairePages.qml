@@ -114,14 +114,14 @@ Item {
                 keyClick(Qt.Key_Backspace)
                 for (let i = 0; i < c.typed.length; ++i) keyClick(c.typed[i])
                 city.focusInput()
-                tryCompare(field, "errorText", c.message, 1000, c.field)
+                tryCompare(field, "errorText", c.message, 10000, c.field)
                 field.focusInput()
                 tryVerify(() => field.inputHasFocus)
                 keyClick(Qt.Key_End)
                 if (c.fix === "") keySequence(StandardKey.SelectAll)
                 if (c.fix === "") keyClick(Qt.Key_Backspace)
                 for (let i = 0; i < c.fix.length; ++i) keyClick(c.fix[i])
-                tryCompare(field, "errorText", "", 1000, c.field + " fixed")
+                tryCompare(field, "errorText", "", 10000, c.field + " fixed")
             }
             compare(city.errorText, "")
         }

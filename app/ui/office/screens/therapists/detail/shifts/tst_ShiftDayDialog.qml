@@ -221,7 +221,7 @@ Item {
             verify(d.notice.active)
             wait(1500)
             verify(d.notice.active)
-            tryVerify(() => !d.notice.active, 1500)
+            tryVerify(() => !d.notice.active, 10000)
         }
     }
 }

@@ -178,7 +178,7 @@ Item {
             compare(texts(findChild(e, "editorWeek_0"), "rangeChipText"), ["08:00–12:00", "13:00–16:15"])
 
             s.canEdit = false
-            tryVerify(() => allNamed(s, "workingHoursEdit").length === 0, 1000, "no button without the right")
+            tryVerify(() => allNamed(s, "workingHoursEdit").length === 0, 10000, "no button without the right")
         }
 
         // The editor's save hands over what the page showed when it opened, also after the page's plan

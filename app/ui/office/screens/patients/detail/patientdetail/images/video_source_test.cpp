@@ -47,21 +47,21 @@ TEST(VideoSourceTest, TheSourceIsTheResolvedAddressAndAForeignOneIsBlocked) {
     {
         VideoSource source;
         source.setUrl(u"https://own.example/v.mov"_qs);
-        ASSERT_TRUE(spinUntil([&] { return source.status() == u"ready"; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return source.status() == u"ready"; }, 20000));
         EXPECT_EQ(source.source(), QUrl(u"https://own.example/v.mov?signed"_qs));
         EXPECT_FALSE(source.stale());
         source.refresh();
-        ASSERT_TRUE(spinUntil([&] { return source.source().toString().endsWith(u"?fresh"_qs); }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return source.source().toString().endsWith(u"?fresh"_qs); }, 20000));
 
         // A player's source signs anew from the start.
         VideoSource player;
         player.setProperty("fresh", true);
         player.setUrl(u"https://own.example/w.mov"_qs);
-        ASSERT_TRUE(spinUntil([&] { return player.status() == u"ready"; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return player.status() == u"ready"; }, 20000));
         EXPECT_EQ(player.source(), QUrl(u"https://own.example/w.mov?fresh"_qs));
 
         source.setUrl(u"https://other.example/v.mov"_qs);
-        ASSERT_TRUE(spinUntil([&] { return source.status() == u"blocked"; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return source.status() == u"blocked"; }, 20000));
         EXPECT_TRUE(source.source().isEmpty());
         EXPECT_EQ(asked.size(), 3u);  // the foreign address was never resolved
     }

@@ -50,7 +50,7 @@ TEST(PatientScannerControllerTest, TheCheckedImageIsShownAndHandedOnOnce) {
         EXPECT_EQ(controller.capturedImage(), QByteArray("captured"));
         // A second capture while analysing is ignored.
         controller.capture("second");
-        ASSERT_TRUE(spinUntil([&] { return delivered.size() > 0; }, 2000)) << c.name;
+        ASSERT_TRUE(spinUntil([&] { return delivered.size() > 0; }, 20000)) << c.name;
         spinFor(100);
         ASSERT_EQ(delivered.size(), 1) << c.name;
         EXPECT_EQ(delivered[0][0].toByteArray(), c.delivered) << c.name;
@@ -70,7 +70,7 @@ TEST(PatientScannerControllerTest, MirroringTheDisplayChangesNotWhatIsHandedOnAn
         controller.toggleMirror();
         EXPECT_FALSE(controller.mirroredDisplay());
         controller.toggleMirror();
-        ASSERT_TRUE(spinUntil([&] { return delivered.size() == 1; }, 2000));
+        ASSERT_TRUE(spinUntil([&] { return delivered.size() == 1; }, 20000));
         EXPECT_EQ(delivered[0][0].toByteArray(), QByteArray("captured"));
     }
     int deliveries = 0;

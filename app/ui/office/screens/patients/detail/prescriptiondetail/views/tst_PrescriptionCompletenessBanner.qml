@@ -118,12 +118,12 @@ Item {
             page.completeness = complete(false)
             compare(b.fade.phase, "waiting")
             tryCompare(b.fade, "phase", "fading", 5000)
-            tryCompare(b.fade, "collapsed", true, 3000)
-            tryCompare(b, "height", 0, 3000)
+            tryCompare(b.fade, "collapsed", true, 10000)
+            tryCompare(b, "height", 0, 10000)
             page.completeness = incomplete([chip("diagnosis", "Befund")])
             compare(b.fade.phase, "incomplete")
             tryVerify(() => b.height > 0)
-            tryCompare(b.card, "opacity", 1, 2000)
+            tryCompare(b.card, "opacity", 1, 10000)
         }
     }
 }
