@@ -450,5 +450,57 @@ BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
     EXPECT_TRUE(vm2->canCancelInvoice());
 }
 
+// The page goes (view model deleted, memory reused, its page gone) at each wait of the storno: the quit would
+// wait for it, by its name, and the original is cancelled by one storno; the success of a gone page is told
+// to nobody.
+TEST(InvoiceDetailITest, AStornoWhosePageGoesAtEachWaitIsOneStornoTheQuitWaitsFor) {
+    DetailFixture f;
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const Invoice invoice = f.issuedInvoice({4500});
+        ToldWhere overlay;
+        ToastServiceImpl shownToasts(&overlay, nullptr);
+        auto vm = f.open(invoice, false, &shownToasts);
+        auto view = std::make_unique<QObject>();
+        QObject* const page = view.get();
+        vm->attachContext(page);
+        overlay.told.clear();
+
+        HeldWaits waits(holdAt);
+        QStringList steps;
+        f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
+        QCoro::Task<bool> running = vm->cancelInvoice();
+        const bool held = waits.reached(running);
+        if (held) {
+            EXPECT_EQ(ConfirmedWrites::shared().runningNames(), QStringList{u"Rechnung stornieren"_qs});
+            FreedMemory freed;
+            freed.destroy(vm);
+            freed.destroy(view);
+            waits.release();
+        }
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        f.admin.client->setSendInterceptor({});
+
+        const Json stornos = await(serviceClient()->from(u"invoice"_qs).select().eq(u"type"_qs, "storno")
+                                       .eq(u"office_id"_qs, f.practice.officeId).rows());
+        std::vector<Json> mine;
+        for (const Json& row : stornos)
+            if (decodeInvoiceMetadata(Invoice::fromJson(row).notes).cancelsInvoiceId == invoice.id) mine.push_back(row);
+        ASSERT_EQ(mine.size(), 1u) << steps.join(u", "_qs).toStdString();
+        EXPECT_EQ(Invoice::fromJson(f.backendRow("invoice", *invoice.id)).status, u"cancelled"_qs);
+        using Told = std::vector<ToldToast>;
+        const QString number = QString::fromStdString(mine[0]["public_invoice_number"].get<std::string>());
+        const Told told = held ? Told{} : Told{{page, ToastRole::Info, u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs}};
+        EXPECT_EQ(overlay.told, told);
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_GE(waitCount, 2);
+}
+
 }  // namespace
 }  // namespace halvex
