@@ -74,7 +74,7 @@ protected:
 
 TEST_F(QuestionnairePinPrompt, AnAdminsPinIsAskedTwiceStoredAndTold) {
     QObject screen;
-    auto prompt = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto prompt = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     QQuickItem* view = topView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("title").toString(), u"Fragebogen-PIN"_qs);
@@ -93,7 +93,7 @@ TEST_F(QuestionnairePinPrompt, AnAdminsPinIsAskedTwiceStoredAndTold) {
 TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSaysNothing) {
     QObject screen;
     lock.admin = false;
-    auto refused = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto refused = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"5820"_qs);
     type(u"5820"_qs);
     EXPECT_FALSE(test::await(std::move(refused)));
@@ -101,13 +101,13 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
 
     lock.admin = true;
     toasts.shown.clear();
-    auto dismissed = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     EXPECT_TRUE(DialogHost::shared().dismissTop());
     EXPECT_FALSE(test::await(std::move(dismissed)));
 
     auto gone = std::make_unique<QObject>();
-    auto abandoned = promptForQuestionnairePin(gone.get(), &lock, &toasts);
+    auto abandoned = promptForQuestionnairePin(gone.get(), &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     gone.reset();
     type(u"5820"_qs);
@@ -122,24 +122,24 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
 TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
     QObject screen;
     lock.admin = false;
-    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "no dialog for someone who may not set the PIN";
     EXPECT_EQ(toasts.of(u"blocked"_qs), QStringList{kQuestionnairePinMissingMessage.toString()});
 
     lock.admin = true;
     toasts.shown.clear();
-    auto dismissed = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     EXPECT_TRUE(DialogHost::shared().dismissTop());
     EXPECT_FALSE(test::await(std::move(dismissed)));
 
-    auto asked = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto asked = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"5820"_qs);
     type(u"5820"_qs);
     EXPECT_TRUE(test::await(std::move(asked)));
     EXPECT_EQ(lock.stored, QStringList{u"5820"_qs});
 
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
     EXPECT_EQ(lock.stored.size(), 1);
 }
@@ -154,7 +154,7 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyForSomeoneWhoCanUnlockAfte
     lock.state.authenticatedUser->unlockPinHash.reset();
     lock.state.authenticatedUser->unlockPinSalt.reset();
 
-    auto dismissed = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     QQuickItem* view = topView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("title").toString(), u"Eigenen PIN vergeben"_qs);
@@ -164,19 +164,19 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyForSomeoneWhoCanUnlockAfte
     EXPECT_FALSE(test::await(std::move(dismissed)));
     EXPECT_TRUE(lock.ownPins.isEmpty());
 
-    auto asked = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto asked = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"739162"_qs);
     type(u"739162"_qs);
     EXPECT_TRUE(test::await(std::move(asked)));
     EXPECT_EQ(lock.ownPins, QStringList{u"739162"_qs});
     EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"PIN wurde gespeichert."_qs});
 
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "someone with an own PIN is not asked";
 
     lock.state.authenticatedUser->unlockPinHash.reset();
     lock.state.isTestPractice = true;
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a test practice unlocks with its test PIN";
     EXPECT_EQ(lock.ownPins.size(), 1);
 }
