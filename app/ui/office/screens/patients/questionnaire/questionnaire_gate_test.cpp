@@ -1,12 +1,13 @@
 // The questionnaire PIN prompt in a real window with the dialog layer: asked twice, weak PINs refused,
-// stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone
-// stores and tells nothing.
+// stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone before
+// the PIN was given stores and tells nothing, a refusal after it went is told in the shell.
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_mode_state.h"
 
 #include "core/debug_log.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/freed_memory.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "test_support/recording_toasts.h"
 
@@ -42,7 +43,10 @@ struct QuestionnaireLock : AppLockService {
         return s;
     }
     void lock() override {}
+    // While set, a store waits for it.
+    std::optional<Stream<bool>> gate;
     QCoro::Task<bool> setQuestionnairePin(QString pin) override {
+        if (gate) co_await gate->first();
         if (!admin) co_return false;
         stored << pin;
         state.questionnairePinHash = u"hash"_qs;
@@ -115,6 +119,26 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
     EXPECT_FALSE(test::await(std::move(abandoned)));
     EXPECT_TRUE(lock.stored.isEmpty());
     EXPECT_TRUE(toasts.shown.empty());
+}
+
+// The screen goes and a registry reset ends the toast service while the PIN is stored: the refusal is told
+// through the process-wide service, in the shell.
+TEST_F(QuestionnairePinPrompt, ARefusalAfterTheScreenAndItsToastServiceWentIsToldThroughTheProcessWideOne) {
+    lock.admin = false;
+    lock.gate = Stream<bool>();
+    auto ended = std::make_unique<test::RecordingToasts>();
+    auto gone = std::make_unique<QObject>();
+    auto storing = promptForQuestionnairePin(gone.get(), &lock, ToastRef(*ended));
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    ASSERT_TRUE(test::spinUntil([&] { return !lock.gate->state()->listeners.empty(); }));
+    test::FreedMemory freed;
+    freed.destroy(ended);
+    freed.destroy(gone);
+    ToastService::setShared(&toasts);
+    lock.gate->add(true);
+    EXPECT_FALSE(test::await(std::move(storing)));
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Fragebogen-PIN konnte nicht gespeichert werden."_qs});
 }
 
 // Before a questionnaire opens: with a PIN at once; without one an admin sets it there and then,
