@@ -273,7 +273,8 @@ TEST(InvoiceDetailITest, AMailWhosePageGoesAtEachWaitGoesOutOnceAndIsToldWhileTh
             Told told;
             if (action == Action::assignAndNotice) {
                 EXPECT_EQ(BankTransaction::fromJson(f.backendRow("bank_transaction", *part.id)).matchedInvoiceId, invoice.id);
-                if (!held || steps[holdAt - 1] != u"PATCH /rest/v1/bank_transaction"_qs)
+                // Told once the assignment was answered, before the notice's first request.
+                if (!held || holdAt - 1 > steps.indexOf(u"PATCH /rest/v1/bank_transaction"_qs))
                     told.push_back({page, ToastRole::Info, assigned});
             }
             if (!held)

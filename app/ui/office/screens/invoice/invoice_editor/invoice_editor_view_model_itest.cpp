@@ -823,21 +823,6 @@ TEST(InvoiceEditorStandInTest, ADraftSaveWhoseEditorGoesAtEachWaitStoresTheInvoi
     }
 }
 
-// A request of the draft save: the invoice row made or changed (not issued), its lines.
-bool isDraftWrite(const QString& step) {
-    return step == u"POST /rest/v1/invoice"_qs || step == u"PATCH /rest/v1/invoice (draft)"_qs ||
-           step.contains(u"child_rows"_qs);
-}
-
-// Every request of "Erstellen & Senden" (the draft save's writes, the number, the sent mails, the PDF and its
-// storage, the mail, the issue) passes the held waits; each is noted before it waits.
-QCoro::Task<void> passEverySendStep(HeldWaits* waits, QStringList* steps, HttpRequest r) {
-    QString step = QString::fromLatin1(r.method) + u' ' + r.path;
-    if (r.path == u"/rest/v1/invoice"_qs && r.method == "PATCH" && !r.body.contains("issued")) step += u" (draft)"_qs;
-    *steps << step;
-    co_await waits->pass();
-}
-
 // The editor goes (view model deleted, memory reused, its page gone) at each wait of "Erstellen & Senden",
 // from the draft save's first write on: the invoice with its lines, the number, the PDF, the mail and the
 // issue are all made, once, and each message is told on the page while it is there, a failure in the shell
@@ -878,7 +863,7 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
 
             HeldWaits waits(holdAt);
             QStringList steps;
-            f.admin.client->setSendInterceptor([&waits, &steps](const HttpRequest& r) { return passEverySendStep(&waits, &steps, r); });
+            f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
             overlay.told.clear();
             QCoro::Task<void> running = vm->createAndSendInvoice();
             const bool held = waits.closeAtHeldWait(running, vm, view);
@@ -901,10 +886,12 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
             EXPECT_EQ(steps.count(u"POST /functions/v1/send_invoice_email"_qs), 1) << steps.join(u", "_qs).toStdString();
             EXPECT_EQ(steps.count(u"POST /rest/v1/invoice"_qs), 1) << steps.join(u", "_qs).toStdString();
 
-            // The draft save's message first, on the page unless it went during the draft save.
+            // The draft save's message first, on the page unless it went during the draft save: before the send's
+            // first request (the sent mails) was made.
             using Told = std::vector<ToldToast>;
             Told told;
-            if (!held || !isDraftWrite(steps[holdAt - 1]))
+            const qsizetype firstSend = steps.indexOf(u"GET /rest/v1/sent_email"_qs);
+            if (!held || (firstSend >= 0 && holdAt - 1 >= firstSend))
                 told.push_back({page, ToastRole::Info, u"Rechnungsentwurf gespeichert."_qs});
             if (refusedIssue)
                 told.push_back({held ? nullptr : page, ToastRole::Error, u"Rechnungsstatus konnte nicht aktualisiert werden."_qs});

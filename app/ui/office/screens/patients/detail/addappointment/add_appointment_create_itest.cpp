@@ -243,8 +243,6 @@ TEST(AddAppointmentCreateITest, ACreationWhosePlannerGoesAtEachWaitWritesEveryth
             waitCount = waits.passed();
             break;
         }
-        // Another patient's slots next time; the gone planner's feeds are left to end.
-        spinFor(50);
     }
     EXPECT_GE(waitCount, 4);
 }
