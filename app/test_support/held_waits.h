@@ -4,10 +4,13 @@
 // the test releases it, so that the test can close the action's owner exactly there. A test runs the action
 // once per wait (holdAt = 1, 2, …) until a run ends without reaching its number.
 #include "core/stream.h"
+#include "data/services/backend/backend_client.h"
 #include "test_support/freed_memory.h"
 #include "test_support/test_util.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <QStringList>
 
 #include <memory>
 
@@ -48,5 +51,16 @@ private:
     bool m_held = false;
     Stream<bool> m_gate;
 };
+
+inline QCoro::Task<void> passNoted(HeldWaits* waits, QStringList* steps, HttpRequest r) {
+    *steps << QString::fromLatin1(r.method) + u' ' + r.path;
+    co_await waits->pass();
+}
+
+// A client's interceptor that notes every request ("PATCH /rest/v1/invoice") and passes it through the held
+// waits: the held one is `steps[holdAt - 1]`.
+inline BackendClient::SendInterceptor passingEveryRequest(HeldWaits& waits, QStringList& steps) {
+    return [w = &waits, s = &steps](const HttpRequest& r) { return passNoted(w, s, r); };
+}
 
 }  // namespace halvex::test

@@ -76,7 +76,7 @@ QCoro::Task<void> CalendarPreferencesService::setSelectedTherapistIds(std::vecto
 }
 
 QCoro::Task<void> deleteWaitlistEntryAfterBooking(std::optional<qint64> entryId, UniversalEntityService& entities,
-                                                  db::WaitlistEntryDao& dao, ToastService& toasts,
+                                                  db::WaitlistEntryDao& dao, ToastRef toasts,
                                                   std::function<QObject*()> currentView) {
     if (!entryId) co_return;
     if (!co_await entities.delete_<WaitlistEntry>(*entryId)) co_return;
@@ -85,7 +85,7 @@ QCoro::Task<void> deleteWaitlistEntryAfterBooking(std::optional<qint64> entryId,
     } catch (const std::exception&) {
         // The soft delete stands; the row goes with the next load.
     }
-    toasts.logInfo(currentView ? currentView() : nullptr, u"Warteeintrag gelöscht."_qs);
+    toasts->logInfo(currentView ? currentView() : nullptr, u"Warteeintrag gelöscht."_qs);
 }
 
 }  // namespace halvex

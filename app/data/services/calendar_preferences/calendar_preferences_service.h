@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "data/services/toast/toast_service.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -53,7 +55,7 @@ private:
 // shows "Warteeintrag gelöscht." on `currentView` (the view current in the navigator, when there is one).
 // Without an id nothing happens.
 QCoro::Task<void> deleteWaitlistEntryAfterBooking(std::optional<qint64> entryId, UniversalEntityService& entities,
-                                                  db::WaitlistEntryDao& dao, ToastService& toasts,
+                                                  db::WaitlistEntryDao& dao, ToastRef toasts,
                                                   std::function<QObject*()> currentView);
 
 // Registry names of the booking flow; they have no operations yet.

@@ -72,12 +72,12 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
 
     // Without an id: no call, no toast.
     requests = 0;
-    await(deleteWaitlistEntryAfterBooking(std::nullopt, entities, local.db->waitlistEntryDao(), toasts,
+    await(deleteWaitlistEntryAfterBooking(std::nullopt, entities, local.db->waitlistEntryDao(), ToastRef(toasts),
                                           [&] { return &view; }));
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(overlay.shown.isEmpty());
 
-    await(deleteWaitlistEntryAfterBooking(entry->id, entities, local.db->waitlistEntryDao(), toasts,
+    await(deleteWaitlistEntryAfterBooking(entry->id, entities, local.db->waitlistEntryDao(), ToastRef(toasts),
                                           [&] { return &view; }));
     const Json remote =
         await(other->from(u"waitlist_entries"_qs).select(u"deleted"_qs).eq(u"id"_qs, *entry->id).single().rows());
@@ -92,7 +92,7 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
                       .createdAt = Timestamp::fromMillis(1767225600000, true),
                       .officeId = practice.officeId,
                       .patientId = patient["id"].get<qint64>()}));
-    await(deleteWaitlistEntryAfterBooking(987654321, entities, local.db->waitlistEntryDao(), toasts,
+    await(deleteWaitlistEntryAfterBooking(987654321, entities, local.db->waitlistEntryDao(), ToastRef(toasts),
                                           [&] { return &view; }));
     EXPECT_EQ(local.sql(u"SELECT id FROM waitlist_entries"_qs).size(), 1u);
     EXPECT_EQ(overlay.shown.size(), 1);
@@ -101,7 +101,7 @@ TEST(WaitlistAfterBookingITest, SoftDeletesAtTheBackendAndRemovesTheLocalRow) {
                                                          .officeId = practice.officeId,
                                                          .patientId = patient["id"].get<qint64>()}));
     ASSERT_TRUE(second && second->id);
-    await(deleteWaitlistEntryAfterBooking(second->id, entities, local.db->waitlistEntryDao(), toasts, {}));
+    await(deleteWaitlistEntryAfterBooking(second->id, entities, local.db->waitlistEntryDao(), ToastRef(toasts), {}));
     EXPECT_EQ(local.sql(u"SELECT id FROM waitlist_entries WHERE id = ?1"_qs, {*second->id}).size(), 0u);
     EXPECT_EQ(overlay.shown.size(), 1);
 }

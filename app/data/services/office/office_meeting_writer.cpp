@@ -34,7 +34,7 @@ QCoro::Task<std::optional<TherapistMeeting>> OfficeMeetingWriter::saveMeeting(QP
                                                                               TimeOfDay endTime) {
     UniversalOneToManyService& children = m_children;
     db::TherapistMeetingDao& dao = m_dao;
-    ToastService& toast = m_toast;
+    const ToastRef toast(m_toast);
     std::optional<qint64> officeId;
     try {
         officeId = co_await m_office.getOfficeId();
@@ -51,7 +51,7 @@ QCoro::Task<std::optional<TherapistMeeting>> OfficeMeetingWriter::saveMeeting(QP
                                                         .startTime = startTime,
                                                         .endTime = endTime});
     if (!stored) {
-        toast.logError(context.data(), u"Meeting konnte nicht erstellt werden."_qs);
+        toast->logError(context.data(), u"Meeting konnte nicht erstellt werden."_qs);
         co_return std::nullopt;
     }
     try {
@@ -59,22 +59,22 @@ QCoro::Task<std::optional<TherapistMeeting>> OfficeMeetingWriter::saveMeeting(QP
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Meeting: lokale Zeile nicht geschrieben: "_qs + QString::fromUtf8(e.what()));
     }
-    toast.logInfo(context.data(), createdMessage(weekday, Clock::now().date()));
+    toast->logInfo(context.data(), createdMessage(weekday, Clock::now().date()));
     co_return stored;
 }
 
 QCoro::Task<bool> OfficeMeetingWriter::updateMeeting(QPointer<QObject> context, TherapistMeeting meeting,
                                                      TherapistMeeting base) {
     if (!meeting.id) co_return false;
-    ToastService& toast = m_toast;
+    const ToastRef toast(m_toast);
     const UpdateResult result = co_await updateChecked(m_children, meeting, base);
     const bool ok = result == UpdateResult::Updated;
     if (result == UpdateResult::Gone)
-        tellDeletedElsewhere(toast, context.data(), u"Das Meeting"_qs);
+        tellDeletedElsewhere(*toast, context.data(), u"Das Meeting"_qs);
     else if (ok)
-        toast.logInfo(context.data(), u"Meeting aktualisiert."_qs);
+        toast->logInfo(context.data(), u"Meeting aktualisiert."_qs);
     else
-        toast.logError(context.data(), u"Meeting konnte nicht aktualisiert werden."_qs);
+        toast->logError(context.data(), u"Meeting konnte nicht aktualisiert werden."_qs);
     co_return ok;
 }
 
@@ -82,10 +82,10 @@ QCoro::Task<bool> OfficeMeetingWriter::deleteMeeting(QPointer<QObject> context, 
     if (!meeting.id) co_return false;
     const qint64 id = *meeting.id;
     db::TherapistMeetingDao& dao = m_dao;
-    ToastService& toast = m_toast;
+    const ToastRef toast(m_toast);
     const bool ok = co_await m_children.delete_<TherapistMeeting>(id);
     if (!ok) {
-        toast.logError(context.data(), u"Meeting konnte nicht gelöscht werden."_qs);
+        toast->logError(context.data(), u"Meeting konnte nicht gelöscht werden."_qs);
         co_return false;
     }
     try {
@@ -93,7 +93,7 @@ QCoro::Task<bool> OfficeMeetingWriter::deleteMeeting(QPointer<QObject> context, 
     } catch (const std::exception& e) {
         debugLog(u"⚠️ Meeting: lokale Zeile nicht entfernt: "_qs + QString::fromUtf8(e.what()));
     }
-    toast.logInfo(context.data(), u"Meeting gelöscht."_qs);
+    toast->logInfo(context.data(), u"Meeting gelöscht."_qs);
     co_return true;
 }
 

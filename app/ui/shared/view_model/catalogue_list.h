@@ -40,7 +40,7 @@ void listenToCatalogue(StateViewModel<S>& vm, const Stream<std::vector<R>>& reco
 // Deletes one record of such a catalogue and tells how it went: the info toast `deleted` or the error
 // toast `failed` (also when the deletion throws).
 inline QCoro::Task<void> removeCatalogueRecord(std::function<QCoro::Task<bool>(qint64)> remove, qint64 id,
-                                               ToastService* toasts, QPointer<QObject> where, QString deleted,
+                                               ToastRef toasts, QPointer<QObject> where, QString deleted,
                                                QString failed) {
     bool ok = false;
     try {

@@ -173,7 +173,7 @@ QCoro::Task<bool> AccidentInsurersViewModel::save(AccidentInsurer insurer, std::
 
 QCoro::Task<void> AccidentInsurersViewModel::deleteInsurer(qint64 id) {
     if (!state().canEdit || !m_deps.remove) co_return;
-    co_await removeCatalogueRecord(m_deps.remove, id, &toast(), context(), u"Berufsgenossenschaft wurde gelöscht."_qs,
+    co_await removeCatalogueRecord(m_deps.remove, id, ToastRef(toast()), context(), u"Berufsgenossenschaft wurde gelöscht."_qs,
                                    u"Berufsgenossenschaft konnte nicht gelöscht werden."_qs);
 }
 

@@ -92,7 +92,7 @@ QCoro::Task<void> CalendarViewModel::rescheduleAppointment(AppointmentWithDetail
     db::AppointmentDao* dao = m_deps.actions.appointmentDao;
     auto undo = [entities, dao, unchanged, moved, mail, screen, toasts] {
         [](UniversalEntityService* entities, db::AppointmentDao* dao, Appointment unchanged, Appointment moved, bool mail,
-           QPointer<QObject> screen, ToastService* toasts) -> QCoro::Task<void> {
+           QPointer<QObject> screen, ToastRef toasts) -> QCoro::Task<void> {
             // Moves back only the time and therapist; the cache gets the backend's row, so a status
             // another desk set since stays.
             (void)dao;

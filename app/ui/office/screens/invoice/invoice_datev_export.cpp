@@ -30,7 +30,7 @@ struct DatevExportRun {
     std::vector<DatevExportRow> rows;
     db::InvoiceItemDao* invoiceItems = nullptr;
     UniversalEntityService* entities = nullptr;
-    ToastService* toasts = nullptr;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
     QPointer<QObject> where;
 };
 
@@ -95,7 +95,7 @@ QCoro::Task<int> markExported(UniversalEntityService* entities, std::vector<Date
 // meanwhile; a further year's dialog is offered only while the page follows the run. The outcome is told
 // in the page's context (in the shell when a failure finds the page gone).
 QCoro::Task<void> runDatevExport(DatevExportRun run, ConfirmedJob* job) {
-    ToastService* toasts = run.toasts;
+    const ToastRef toasts = run.toasts;
     const std::size_t selected = run.rows.size();
     std::exception_ptr error;
     try {
@@ -160,7 +160,7 @@ QCoro::Task<void> InvoiceViewModel::exportDatev() {
     if (state().isExportingDatev) co_return;
     if (refusedWithoutRight(m_canWorkInvoices)) co_return;
     // Taken once: invoices that close during the run wait for the next one.
-    DatevExportRun run{.invoiceItems = m_deps.invoiceItems, .entities = m_deps.entities, .toasts = &toast(), .where = context()};
+    DatevExportRun run{.invoiceItems = m_deps.invoiceItems, .entities = m_deps.entities, .toasts = ToastRef(toast()), .where = context()};
     for (const Invoice& i : state().paidInvoices)
         if (!i.deleted && !i.datevExportedAt) run.rows.push_back({.dunningFeeCents = 0, .invoice = i, .patientName = patientNameForInvoice(i)});
     if (run.rows.empty()) {

@@ -139,7 +139,7 @@ QCoro::Task<void> RoomsViewModel::renameRoom(Room room, QString name) {
 
 QCoro::Task<void> RoomsViewModel::deleteRoom(qint64 id) {
     if (!state().canEdit || !m_deps.remove) co_return;
-    co_await removeCatalogueRecord(m_deps.remove, id, &toast(), context(), u"Raum wurde gelöscht."_qs,
+    co_await removeCatalogueRecord(m_deps.remove, id, ToastRef(toast()), context(), u"Raum wurde gelöscht."_qs,
                                    u"Raum konnte nicht gelöscht werden."_qs);
 }
 

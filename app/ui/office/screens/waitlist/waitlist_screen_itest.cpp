@@ -136,7 +136,7 @@ TEST(WaitlistScreenITest, ListsBooksAndDeletesAgainstTheStandIn) {
                                         f.booking());
     };
     d.deleteAfterBooking = [&](std::optional<qint64> id) {
-        return deleteWaitlistEntryAfterBooking(id, f.a.sync.entities, f.a.local.db->waitlistEntryDao(), f.toasts,
+        return deleteWaitlistEntryAfterBooking(id, f.a.sync.entities, f.a.local.db->waitlistEntryDao(), ToastRef(f.toasts),
                                                [&] { return &f.root; });
     };
     d.softDelete = [&](qint64 id) { return f.a.sync.entities.delete_<WaitlistEntry>(id); };

@@ -100,7 +100,7 @@ WaitlistViewModel::Dependencies WaitlistViewModel::registryDependencies() {
         auto& registry = ServiceRegistry::instance();
         if (!registry.isReady<UniversalEntityService>() || !registry.isReady<db::WaitlistEntryDao>()) co_return;
         co_await deleteWaitlistEntryAfterBooking(id, registry.get<UniversalEntityService>(),
-                                                 registry.get<db::WaitlistEntryDao>(), ToastService::shared(), [] {
+                                                 registry.get<db::WaitlistEntryDao>(), ToastRef(ToastService::shared()), [] {
                                                      AppRouter* router = AppRouter::shared();
                                                      return router ? static_cast<QObject*>(router->navigator()) : nullptr;
                                                  });

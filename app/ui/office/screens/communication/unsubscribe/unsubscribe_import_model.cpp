@@ -166,7 +166,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
     } catch (const std::exception& e) {
         debugLog(u"❌ Newsletter-Abmeldung fehlgeschlagen: "_qs + QString::fromUtf8(e.what()));
     }
-    if (!result && toasts) toasts->logError(where, u"Abmeldung konnte nicht gespeichert werden."_qs);
+    if (!result) toasts->logError(where, u"Abmeldung konnte nicht gespeichert werden."_qs);
     if (!alive) co_return result.has_value();
     m_submitting = false;
     if (result) {
@@ -174,7 +174,7 @@ QCoro::Task<bool> UnsubscribeImportModel::submit() {
         m_table.reset();
         m_column.reset();
         Q_EMIT changed();
-        if (ToastService* t = toast()) t->logInfo(m_context, unsubscribeResultFirstLine(*result));
+        toasts->logInfo(where, unsubscribeResultFirstLine(*result));
         co_return true;
     }
     m_error = u"Die Abmeldung konnte nicht gespeichert werden. Bitte später erneut versuchen."_qs;

@@ -97,9 +97,8 @@ StackedDetailScreen {
             confirmAction: () => { choice = "assignAndNotify" }
         }).then(() => {
             if (choice === "" || choice === "cancel" || !screen.alive) return
-            screen.model.assignReceipt(row.id).then(ok => {
-                if (ok && choice === "assignAndNotify" && screen.alive) screen.model.notifyPartialPayment(missing)
-            })
+            if (choice === "assignAndNotify") screen.model.assignReceiptAndNotify(row.id, missing)
+            else screen.model.assignReceipt(row.id)
         })
     }
 

@@ -2,6 +2,7 @@
 // resending, PDF and print, lawyer file and bank fetch. Each runs once at a time under its busy flag,
 // which is set before the first wait and cleared on every way out, and reports with a toast.
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "core/exception_text.h"
 #include "core/owner_guard.h"
@@ -30,6 +31,111 @@ namespace {
 bool answeredOk(const Json& answer) { return answer.is_object() && answer.value("ok", Json()) == Json(true); }
 
 qint64 roundedCents(double euros) { return qint64(std::llround(euros * 100.0)); }
+
+using ServerFunctions = std::function<QCoro::Task<Json>(QString, Json)>;
+
+// The notice of the amount still missing, as the confirmed writes hold it: its PDF, the mail and the message.
+struct PartialNotice {
+    qint64 invoiceId = 0;
+    qint64 missingCents = 0;
+    qint64 paidCents = 0;
+    InvoicePdfService* pdf = nullptr;
+    ServerFunctions functions;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
+    QPointer<QObject> where;
+};
+
+PartialNotice partialNotice(const Invoice& invoice, double missingEuros, InvoicePdfService* pdf, ServerFunctions functions,
+                            ToastRef toasts, QPointer<QObject> where) {
+    const qint64 missingCents = roundedCents(missingEuros);
+    // What the invoice received once the assignment is counted, whether or not its receipt arrived yet.
+    const qint64 paidCents = std::max<qint64>(0, invoice.totalCents - missingCents);
+    return PartialNotice{.invoiceId = *invoice.id,
+                         .missingCents = missingCents,
+                         .paidCents = paidCents,
+                         .pdf = pdf,
+                         .functions = std::move(functions),
+                         .toasts = toasts,
+                         .where = std::move(where)};
+}
+
+QCoro::Task<void> sendPartialNotice(PartialNotice notice) {
+    const ToastRef toasts = notice.toasts;
+    Json body{{"invoice_id", notice.invoiceId}, {"missing_cents", notice.missingCents}};
+    try {
+        if (!notice.pdf) throw std::logic_error("no invoice PDF service");
+        if (const auto pdf = co_await notice.pdf->buildPartialPaymentForInvoiceId(notice.invoiceId, notice.paidCents)) {
+            body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
+            body["pdf_filename"] = pdf->pdfFilename.toStdString();
+        }
+    } catch (...) {
+        debugLog(u"⚠️ Restzahlungs-PDF fehlgeschlagen: "_qs + exceptionText(std::current_exception()));
+    }
+    bool sent = false;
+    try {
+        if (!notice.functions) throw std::logic_error("no server functions");
+        sent = answeredOk(co_await notice.functions(u"send_partial_payment_notice"_qs, std::move(body)));
+    } catch (...) {
+        debugLog(u"❌ notifyPartialPayment failed: "_qs + exceptionText(std::current_exception()));
+    }
+    if (sent)
+        toasts->logInfo(notice.where, u"Patient wurde über offenen Betrag benachrichtigt."_qs);
+    else
+        toasts->logError(notice.where, u"Benachrichtigung konnte nicht versendet werden."_qs);
+}
+
+// A receipt assigned to the invoice, told; true when assigned.
+QCoro::Task<bool> assignReceipt(BankTransactionService* bank, BankTransaction receipt, Invoice invoice, ToastRef toasts,
+                                QPointer<QObject> where) {
+    // The receipt moves to the linked list when the receipt feed delivers it.
+    const bool assigned = bank && co_await bank->assignInvoice(std::move(receipt), std::move(invoice));
+    if (assigned)
+        toasts->logInfo(where, u"Kontoeingang wurde der Rechnung zugewiesen."_qs);
+    else
+        toasts->logError(where, u"Kontoeingang konnte nicht zugewiesen werden."_qs);
+    co_return assigned;
+}
+
+// "Zuweisen + Patient benachrichtigen": the assignment, then the notice once it is assigned.
+QCoro::Task<void> assignAndSendPartialNotice(BankTransactionService* bank, BankTransaction receipt, Invoice invoice,
+                                             PartialNotice notice, ConfirmedJob* job) {
+    const bool assigned = co_await assignReceipt(bank, std::move(receipt), std::move(invoice), notice.toasts, notice.where);
+    job->setSucceeded(assigned);
+    if (assigned) co_await sendPartialNotice(std::move(notice));
+}
+
+// The invoice mailed again with its stored PDF, as the confirmed writes hold it.
+struct InvoiceResend {
+    qint64 invoiceId = 0;
+    InvoicePdfService* pdf = nullptr;
+    ServerFunctions functions;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
+    QPointer<QObject> where;
+};
+
+QCoro::Task<void> resendInvoice(InvoiceResend resend) {
+    const ToastRef toasts = resend.toasts;
+    std::optional<invoice_editor::SendInvoiceAnswer> answer;
+    try {
+        if (!resend.pdf || !resend.functions) throw std::logic_error("invoice sending services missing");
+        const std::optional<InvoicePdfDocument> pdf = co_await resend.pdf->buildDocumentForInvoiceId(resend.invoiceId);
+        if (pdf) {
+            const Json response = co_await resend.functions(u"send_invoice_email"_qs,
+                                                            Json{{"invoice_ids", Json::array({resend.invoiceId})},
+                                                                 {"pdf_base64", pdf->bytes.toBase64().toStdString()},
+                                                                 {"pdf_filename", pdf->pdfFilename.toStdString()}});
+            answer = invoice_editor::SendInvoiceAnswer::read(response);
+        }
+    } catch (...) {
+        debugLog(u"❌ sendInvoiceManually failed: "_qs + exceptionText(std::current_exception()));
+    }
+    if (answer && answer->ok && answer->sent > 0)
+        toasts->logInfo(resend.where, u"Rechnung erneut versendet."_qs);
+    else if (answer && answer->ok && answer->letters > 0)
+        toasts->logInfo(resend.where, u"Der Patient bekommt Post statt E-Mail — die Rechnung liegt jetzt im Briefversand."_qs);
+    else
+        toasts->logError(resend.where, u"Rechnung konnte nicht versendet werden."_qs);
+}
 
 }  // namespace
 
@@ -66,19 +172,32 @@ QCoro::Task<bool> InvoiceDetailViewModel::assignBankTransaction(BankTransaction 
     const Invoice invoice = *state().invoice;
     setSaving(true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setSaving(false);
     });
-    // The receipt moves to the linked list when the receipt feed delivers it.
-    bool assigned = false;
-    if (m_deps.bank) assigned = co_await m_deps.bank->assignInvoice(std::move(receipt), invoice);
-    if (assigned)
-        toasts->logInfo(where, u"Kontoeingang wurde der Rechnung zugewiesen."_qs);
-    else
-        toasts->logError(where, u"Kontoeingang konnte nicht zugewiesen werden."_qs);
-    co_return assigned;
+    co_return co_await assignReceipt(m_deps.bank, std::move(receipt), invoice, ToastRef(toast()), context());
+}
+
+QCoro::Task<void> InvoiceDetailViewModel::assignAndNotifyPartialPayment(BankTransaction receipt, double missingEuros) {
+    if (!state().invoice || !state().invoice->id || state().isSaving || m_isSendingPartialNotice) co_return;
+    const Invoice invoice = *state().invoice;
+    PartialNotice notice =
+        partialNotice(invoice, missingEuros, m_deps.invoicePdf, m_deps.functions, ToastRef(toast()), context());
+    setSaving(true);
+    setFlag(m_isSendingPartialNotice, true);
+    OwnerGuard<InvoiceDetailViewModel> self(this);
+    const auto done = qScopeGuard([self] {
+        if (!self) return;
+        self->setSaving(false);
+        self->setFlag(self->m_isSendingPartialNotice, false);
+    });
+    // The notice the person chose goes with the assignment also when the page goes meanwhile.
+    ConfirmedJob* job = startConfirmed(
+        u"Kontoeingang zuweisen und Patient benachrichtigen"_qs,
+        [bank = m_deps.bank, receipt = std::move(receipt), invoice, notice = std::move(notice)](ConfirmedJob* j) {
+            return assignAndSendPartialNotice(bank, receipt, invoice, notice, j);
+        });
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransaction receipt) {
@@ -100,39 +219,17 @@ QCoro::Task<void> InvoiceDetailViewModel::unassignBankTransaction(BankTransactio
 
 QCoro::Task<void> InvoiceDetailViewModel::notifyPartialPayment(double missingEuros) {
     if (!state().invoice || !state().invoice->id || m_isSendingPartialNotice) co_return;
-    const qint64 id = *state().invoice->id;
-    const qint64 missingCents = roundedCents(missingEuros);
-    // What the invoice received once the assignment is counted, whether or not its receipt arrived yet.
-    const qint64 paidCents = std::max<qint64>(0, state().invoice->totalCents - missingCents);
+    PartialNotice notice =
+        partialNotice(*state().invoice, missingEuros, m_deps.invoicePdf, m_deps.functions, ToastRef(toast()), context());
     setFlag(m_isSendingPartialNotice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingPartialNotice, false);
     });
-    Json body{{"invoice_id", id}, {"missing_cents", missingCents}};
-    try {
-        if (!m_deps.invoicePdf) throw std::logic_error("no invoice PDF service");
-        if (const auto pdf = co_await m_deps.invoicePdf->buildPartialPaymentForInvoiceId(id, paidCents)) {
-            body["pdf_base64"] = pdf->bytes.toBase64().toStdString();
-            body["pdf_filename"] = pdf->pdfFilename.toStdString();
-        }
-    } catch (...) {
-        debugLog(u"⚠️ Restzahlungs-PDF fehlgeschlagen: "_qs + exceptionText(std::current_exception()));
-    }
-    if (!self) co_return;
-    bool sent = false;
-    try {
-        if (!m_deps.functions) throw std::logic_error("no server functions");
-        sent = answeredOk(co_await m_deps.functions(u"send_partial_payment_notice"_qs, std::move(body)));
-    } catch (...) {
-        debugLog(u"❌ notifyPartialPayment failed: "_qs + exceptionText(std::current_exception()));
-    }
-    if (sent)
-        toasts->logInfo(where, u"Patient wurde über offenen Betrag benachrichtigt."_qs);
-    else
-        toasts->logError(where, u"Benachrichtigung konnte nicht versendet werden."_qs);
+    // From its PDF to its message the notice runs to its end also when the page goes.
+    ConfirmedJob* job = startConfirmed(u"Patient über offenen Betrag benachrichtigen"_qs,
+                                       [notice = std::move(notice)](ConfirmedJob*) { return sendPartialNotice(notice); });
+    co_await job->untilEnded();
 }
 
 // ---- Manual payment and refund
@@ -214,32 +311,15 @@ QCoro::Task<void> InvoiceDetailViewModel::sendInvoiceManually() {
     }
     setFlag(m_isSendingInvoice, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isSendingInvoice, false);
     });
-    std::optional<invoice_editor::SendInvoiceAnswer> answer;
-    try {
-        if (!m_deps.invoicePdf || !m_deps.functions) throw std::logic_error("invoice sending services missing");
-        const std::optional<InvoicePdfDocument> pdf = co_await m_deps.invoicePdf->buildDocumentForInvoiceId(id);
-        if (!self) co_return;
-        if (pdf) {
-            const Json response = co_await m_deps.functions(u"send_invoice_email"_qs,
-                                                          Json{{"invoice_ids", Json::array({id})},
-                                                               {"pdf_base64", pdf->bytes.toBase64().toStdString()},
-                                                               {"pdf_filename", pdf->pdfFilename.toStdString()}});
-            answer = invoice_editor::SendInvoiceAnswer::read(response);
-        }
-    } catch (...) {
-        debugLog(u"❌ sendInvoiceManually failed: "_qs + exceptionText(std::current_exception()));
-    }
-    if (answer && answer->ok && answer->sent > 0)
-        toasts->logInfo(where, u"Rechnung erneut versendet."_qs);
-    else if (answer && answer->ok && answer->letters > 0)
-        toasts->logInfo(where, u"Der Patient bekommt Post statt E-Mail — die Rechnung liegt jetzt im Briefversand."_qs);
-    else
-        toasts->logError(where, u"Rechnung konnte nicht versendet werden."_qs);
+    // From its PDF to its message the send runs to its end also when the page goes.
+    InvoiceResend resend{
+        .invoiceId = id, .pdf = m_deps.invoicePdf, .functions = m_deps.functions, .toasts = ToastRef(toast()), .where = context()};
+    ConfirmedJob* job = startConfirmed(u"Rechnung erneut senden"_qs,
+                                       [resend = std::move(resend)](ConfirmedJob*) { return resendInvoice(resend); });
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> InvoiceDetailViewModel::downloadPdf() {

@@ -1,4 +1,5 @@
 // Cancelling the invoice by a storno invoice: the texts by state, the confirmation and the run.
+#include "core/confirmed_writes.h"
 #include "core/owner_guard.h"
 #include "data/billing/invoice_cancellation_service.h"
 #include "data/billing/invoice_rules.h"
@@ -60,6 +61,26 @@ void InvoiceDetailViewModel::confirmCancellation() {
     }(self, cancellationConfirmation(), m_deps.alert);
 }
 
+namespace {
+
+// The storno and its message, held by the confirmed writes: the quit waits for it and names it.
+QCoro::Task<void> cancelAndTell(InvoiceCancellationService* cancellation, Invoice invoice, ToastRef toasts,
+                                QPointer<QObject> where, ConfirmedJob* job) {
+    InvoiceCancellationResult result;
+    if (cancellation) result = co_await cancellation->cancel(std::move(invoice));
+    // The changed rows arrive through the feeds.
+    if (!result.stornoInvoice) {
+        toasts->logError(where, result.error.value_or(u"Die Rechnung konnte nicht storniert werden."_qs));
+        co_return;
+    }
+    job->setSucceeded(true);
+    const QString number = result.stornoInvoice->publicInvoiceNumber.value_or(QString()).trimmed();
+    toasts->logInfo(where, number.isEmpty() ? u"Rechnung storniert."_qs
+                                            : u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs);
+}
+
+}  // namespace
+
 QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
     if (!state().invoice || m_isCancelling) co_return false;
     const Invoice invoice = *state().invoice;
@@ -69,24 +90,16 @@ QCoro::Task<bool> InvoiceDetailViewModel::cancelInvoice() {
     }
     setFlag(m_isCancelling, true);
     OwnerGuard<InvoiceDetailViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
     const auto done = qScopeGuard([self] {
         if (self) self->setFlag(self->m_isCancelling, false);
     });
-    InvoiceCancellationResult result;
-    if (m_deps.cancellation)
-        result = co_await m_deps.cancellation->cancel(invoice);
-    // The changed rows arrive through the feeds.
-    if (!result.stornoInvoice) {
-        toasts->logError(where, result.error.value_or(u"Die Rechnung konnte nicht storniert werden."_qs));
-        co_return false;
-    }
-    if (!self) co_return true;
-    const QString number = result.stornoInvoice->publicInvoiceNumber.value_or(QString()).trimmed();
-    toasts->logInfo(where, number.isEmpty() ? u"Rechnung storniert."_qs
-                                                : u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs);
-    co_return true;
+    ConfirmedJob* job = startConfirmed(u"Rechnung stornieren"_qs,
+                                       [cancellation = m_deps.cancellation, invoice, toasts = ToastRef(toast()),
+                                        where = QPointer<QObject>(context())](ConfirmedJob* j) {
+                                           return cancelAndTell(cancellation, invoice, toasts, where, j);
+                                       });
+    co_await job->untilEnded();
+    co_return job->succeeded();
 }
 
 }  // namespace halvex

@@ -292,8 +292,10 @@ QCoro::QmlTask InvoiceDetailPage::assignReceipt(qint64 receiptId) {
     }(m_vm.get(), receipt(receiptId));
 }
 
-void InvoiceDetailPage::notifyPartialPayment(double missingEuros) {
-    if (m_vm) (void)m_vm->notifyPartialPayment(missingEuros);
+void InvoiceDetailPage::assignReceiptAndNotify(qint64 receiptId, double missingEuros) {
+    if (!m_vm) return;
+    if (std::optional<BankTransaction> t = receipt(receiptId))
+        (void)m_vm->assignAndNotifyPartialPayment(std::move(*t), missingEuros);
 }
 
 void InvoiceDetailPage::unassignReceipt(qint64 receiptId) {

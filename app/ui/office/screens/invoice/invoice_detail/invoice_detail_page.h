@@ -62,7 +62,8 @@ public:
     Q_INVOKABLE QCoro::QmlTask markAsPaid(const QString& reason);
     // True when the receipt was assigned.
     Q_INVOKABLE QCoro::QmlTask assignReceipt(qint64 receiptId);
-    Q_INVOKABLE void notifyPartialPayment(double missingEuros);
+    // "Zuweisen + Patient benachrichtigen" of a receipt: the assignment and then the notice, one confirmed job.
+    Q_INVOKABLE void assignReceiptAndNotify(qint64 receiptId, double missingEuros);
     Q_INVOKABLE void unassignReceipt(qint64 receiptId);
     Q_INVOKABLE void confirmRefund();
     Q_INVOKABLE void fetchBankData();

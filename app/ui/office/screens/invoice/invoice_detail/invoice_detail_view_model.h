@@ -152,6 +152,9 @@ public:
     QCoro::Task<void> unassignBankTransaction(BankTransaction receipt);
     // The partial-payment notice naming `missingEuros` as still open.
     QCoro::Task<void> notifyPartialPayment(double missingEuros);
+    // "Zuweisen + Patient benachrichtigen": the assignment and, once it is made, the notice with the amount
+    // still missing, as one confirmed job; under both busy flags.
+    QCoro::Task<void> assignAndNotifyPartialPayment(BankTransaction receipt, double missingEuros);
     QCoro::Task<bool> markAsPaidManually(QString reason);
     // Records the refund of the over-payment as an outgoing receipt linked to the invoice.
     QCoro::Task<void> confirmRefund();

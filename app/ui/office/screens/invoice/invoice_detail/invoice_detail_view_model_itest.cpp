@@ -3,7 +3,11 @@
 // notice, resending, PDF, lawyer file, bank fetch) and the cancellation by storno.
 #include "ui/office/screens/invoice/invoice_detail/invoice_detail_itest_device.h"
 
+#include "core/confirmed_writes.h"
+#include "data/services/toast/toast_service_impl.h"
+#include "test_support/held_waits.h"
 #include "test_support/pdf_tools.h"
+#include "test_support/told_where.h"
 #include "utils/document_output.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +56,10 @@ struct DetailFixture : InvoiceDetailDevice {
         spinFor(100);
     }
 
-    std::unique_ptr<InvoiceDetailViewModel> open(const Invoice& invoice, bool readOnly = false) {
+    // `toast` none: the recording toasts.
+    std::unique_ptr<InvoiceDetailViewModel> open(const Invoice& invoice, bool readOnly = false, ToastService* toast = nullptr) {
         InvoiceDetailViewModel::Dependencies deps = dependencies(*invoice.id);
+        if (toast) deps.toast = toast;
         deps.lawyerExport = [this](Invoice) -> QCoro::Task<QByteArray> { co_return QByteArray(lawyerFile); };
         auto vm = std::make_unique<InvoiceDetailViewModel>(
             InvoiceDetailRouteArgs{.invoiceId = *invoice.id, .readOnly = readOnly, .initialInvoice = invoice}, std::move(deps));
@@ -64,6 +70,11 @@ struct DetailFixture : InvoiceDetailDevice {
     }
 
     Json backendRow(const char* table, qint64 id) { return readRow(table, id); }
+    qint64 outboxMails() const {
+        return StandIn::instance()
+            .psql(u"SELECT count(*) FROM stand_in.outbox_mail WHERE recipient = '%1'"_qs.arg(*patient.email))
+            .toLongLong();
+    }
     QStringList drainToasts(const QString& kind) {
         const QStringList out = toasts.of(kind);
         toasts.shown.clear();
@@ -218,6 +229,66 @@ TEST(InvoiceDetailITest, PartialPaymentNoticeNamesWhatIsMissing) {
     await(serviceClient()->from(u"patient"_qs).update(Json{{"email", nullptr}}).eq(u"id"_qs, *f.patient.id).execute());
     await(vm->notifyPartialPayment(10.0));
     EXPECT_EQ(f.drainToasts(u"error"_qs), QStringList{u"Benachrichtigung konnte nicht versendet werden."_qs});
+}
+
+// The page goes (view model deleted, memory reused, its page gone) at each wait of "erneut senden", of the
+// partial-payment notice and of "Zuweisen + Patient benachrichtigen", its PDF's reads among them: the mail goes
+// out once (after the receipt was assigned), and each message is told on the page while it is there, a
+// success of a gone page not at all.
+TEST(InvoiceDetailITest, AMailWhosePageGoesAtEachWaitGoesOutOnceAndIsToldWhileThePageIsThere) {
+    DetailFixture f;
+    enum class Action { resend, notice, assignAndNotice };
+    const QString assigned = u"Kontoeingang wurde der Rechnung zugewiesen."_qs;
+    for (const Action action : {Action::resend, Action::notice, Action::assignAndNotice}) {
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << "action " << int(action) << ", held at wait " << holdAt);
+            const Invoice invoice = f.issuedInvoice({10000});
+            const BankTransaction part = f.addReceipt(60.0);
+            if (action == Action::resend) ASSERT_TRUE(await(f.pdf.createAndStoreDocumentForInvoiceId(*invoice.id)));
+            ToldWhere overlay;
+            ToastServiceImpl shownToasts(&overlay, nullptr);
+            auto vm = f.open(invoice, false, &shownToasts);
+            if (action == Action::assignAndNotice)
+                ASSERT_TRUE(spinUntil([&] { return lists(vm->state().availableBankTransactions, *part.id); }));
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            overlay.told.clear();
+            const qint64 mailsBefore = f.outboxMails();
+
+            HeldWaits waits(holdAt);
+            QStringList steps;
+            f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
+            QCoro::Task<void> running = action == Action::resend   ? vm->sendInvoiceManually()
+                                        : action == Action::notice ? vm->notifyPartialPayment(40.0)
+                                                                   : vm->assignAndNotifyPartialPayment(part, 40.0);
+            const bool held = waits.closeAtHeldWait(running, vm, view);
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            f.admin.client->setSendInterceptor({});
+
+            EXPECT_EQ(f.outboxMails(), mailsBefore + 1) << steps.join(u", "_qs).toStdString();
+            using Told = std::vector<ToldToast>;
+            Told told;
+            if (action == Action::assignAndNotice) {
+                EXPECT_EQ(BankTransaction::fromJson(f.backendRow("bank_transaction", *part.id)).matchedInvoiceId, invoice.id);
+                // Told once the assignment was answered, before the notice's first request.
+                if (!held || holdAt - 1 > steps.indexOf(u"PATCH /rest/v1/bank_transaction"_qs))
+                    told.push_back({page, ToastRole::Info, assigned});
+            }
+            if (!held)
+                told.push_back({page, ToastRole::Info,
+                                action == Action::resend ? u"Rechnung erneut versendet."_qs
+                                                         : u"Patient wurde über offenen Betrag benachrichtigt."_qs});
+            EXPECT_EQ(overlay.told, told) << steps.join(u", "_qs).toStdString();
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_GE(waitCount, action == Action::assignAndNotice ? 3 : 2);
+    }
 }
 
 TEST(InvoiceDetailITest, ResendingSavingPrintingAndTheLawyerFile) {
@@ -378,6 +449,58 @@ BEGIN RAISE EXCEPTION 'injected failure' USING ERRCODE = 'XX001'; END $$;)"_qs);
     EXPECT_EQ(f.drainToasts(u"error"_qs).size(), 1u);
     EXPECT_FALSE(vm2->isCancelling());
     EXPECT_TRUE(vm2->canCancelInvoice());
+}
+
+// The page goes (view model deleted, memory reused, its page gone) at each wait of the storno: the quit would
+// wait for it, by its name, and the original is cancelled by one storno; the success of a gone page is told
+// to nobody.
+TEST(InvoiceDetailITest, AStornoWhosePageGoesAtEachWaitIsOneStornoTheQuitWaitsFor) {
+    DetailFixture f;
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const Invoice invoice = f.issuedInvoice({4500});
+        ToldWhere overlay;
+        ToastServiceImpl shownToasts(&overlay, nullptr);
+        auto vm = f.open(invoice, false, &shownToasts);
+        auto view = std::make_unique<QObject>();
+        QObject* const page = view.get();
+        vm->attachContext(page);
+        overlay.told.clear();
+
+        HeldWaits waits(holdAt);
+        QStringList steps;
+        f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
+        QCoro::Task<bool> running = vm->cancelInvoice();
+        const bool held = waits.reached(running);
+        if (held) {
+            EXPECT_EQ(ConfirmedWrites::shared().runningNames(), QStringList{u"Rechnung stornieren"_qs});
+            FreedMemory freed;
+            freed.destroy(vm);
+            freed.destroy(view);
+            waits.release();
+        }
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        f.admin.client->setSendInterceptor({});
+
+        const Json stornos = await(serviceClient()->from(u"invoice"_qs).select().eq(u"type"_qs, "storno")
+                                       .eq(u"office_id"_qs, f.practice.officeId).rows());
+        std::vector<Json> mine;
+        for (const Json& row : stornos)
+            if (decodeInvoiceMetadata(Invoice::fromJson(row).notes).cancelsInvoiceId == invoice.id) mine.push_back(row);
+        ASSERT_EQ(mine.size(), 1u) << steps.join(u", "_qs).toStdString();
+        EXPECT_EQ(Invoice::fromJson(f.backendRow("invoice", *invoice.id)).status, u"cancelled"_qs);
+        using Told = std::vector<ToldToast>;
+        const QString number = QString::fromStdString(mine[0]["public_invoice_number"].get<std::string>());
+        const Told told = held ? Told{} : Told{{page, ToastRole::Info, u"Rechnung storniert — Stornorechnung "_qs + number + u" angelegt."_qs}};
+        EXPECT_EQ(overlay.told, told);
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_GE(waitCount, 2);
 }
 
 }  // namespace

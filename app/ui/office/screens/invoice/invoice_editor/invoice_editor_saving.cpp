@@ -3,12 +3,14 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/office/office_service.h"
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_draft.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_draft_save.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_reads.h"
@@ -102,169 +104,61 @@ bool InvoiceEditorViewModel::draftIsComplete() {
     return true;
 }
 
+namespace {
+
+QCoro::Task<void> storeDraftJob(DraftSave save, ConfirmedJob* job) { job->setSucceeded(co_await storeDraft(std::move(save))); }
+
+}  // namespace
+
 QCoro::Task<bool> InvoiceEditorViewModel::saveInvoiceDraft() {
     if (state().isSaving || !draftIsComplete()) co_return false;
+    OwnerGuard<InvoiceEditorViewModel> self(this);
     setSaving(true);
     const auto clearSaving = savingScope();
-    co_return co_await storeDraft();
+    DraftSave save = draftSave();
+    const std::shared_ptr<const DraftSaveOutcome> outcome = save.outcome;
+    // Once begun the save runs to its end also when the editor goes: no invoice is left without its lines.
+    ConfirmedJob* job = startConfirmed(u"Rechnungsentwurf speichern"_qs, [save = std::move(save)](ConfirmedJob* j) {
+        return storeDraftJob(save, j);
+    });
+    co_await job->untilEnded();
+    if (!self) co_return false;
+    takeDraftSave(*outcome);
+    co_return outcome->saved;
 }
 
-QCoro::Task<bool> InvoiceEditorViewModel::storeDraft() {
-    OwnerGuard<InvoiceEditorViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
-    std::exception_ptr error;
-    try {
-        if (!m_deps.entities || !m_deps.children || !m_deps.office)
-            throw std::logic_error("invoice editor services missing");
-        const InvoiceEditorState start = state();
-        const PrescriptionWithDetails* prescription = start.prescription ? &*start.prescription : nullptr;
-
-        std::optional<qint64> patientId = prescription ? prescription->prescription.patientId : std::nullopt;
-        if (!patientId && start.patient) patientId = start.patient->id;
-        if (!patientId) {
-            toasts->logError(where, u"Patient konnte nicht ermittelt werden."_qs);
-            co_return false;
-        }
-
-        std::optional<qint64> officeId = prescription ? prescription->prescription.officeId : std::nullopt;
-        if (!officeId && start.office) officeId = start.office->id;
-        if (!officeId && !start.billableAppointments.empty())
-            officeId = start.billableAppointments.front().appointment.officeId;
-        if (!officeId) {
-            officeId = co_await m_deps.office->getOfficeId();
-            if (!self) co_return false;
-        }
-
-        const std::vector<InvoiceLineDraft> lines = co_await mergeServerBookedItems(start.invoice, start.items);
-        if (!self) co_return false;
-        const qint64 total = invoice_editor::subtotalCents(lines);
-        const std::optional<QString> metadata = prescription
-                                                    ? std::nullopt
-                                                    : std::optional(encodeInvoiceMetadata(invoicedAppointmentIds(
-                                                          m_noShowAppointmentId, start.billableAppointments)));
-        const std::optional<QString> serviceDates =
-            serviceDatesForInvoice(appointmentStarts(start), start.serviceDates);
-
-        Invoice saved;
-        if (!start.invoice) {
-            const bool noShow = m_noShowAppointmentId.has_value();
-            Invoice draft{.officeId = *officeId,
-                          .patientId = *patientId,
-                          .prescriptionId = prescription ? prescription->prescription.id : std::nullopt,
-                          .createdAt = Clock::now(),
-                          .payerType = noShow ? u"self_pay"_qs
-                                              : normalizePayerType(prescription ? prescription->prescription.insuredType
-                                                                                : std::nullopt),
-                          .type = noShow         ? u"no_show"_qs
-                                  : prescription ? u"prescription"_qs
-                                                 : u"without_prescription"_qs,
-                          .status = u"draft"_qs,
-                          .currency = u"EUR"_qs,
-                          .totalCents = total,
-                          .notes = metadata,
-                          .serviceDates = serviceDates,
-                          .deleted = false};
-            std::optional<Invoice> created = co_await m_deps.entities->add(std::move(draft));
-            if (!created || !created->id) {
-                toasts->logError(where, u"Rechnung konnte nicht angelegt werden."_qs);
-                co_return false;
-            }
-            if (!self) co_return false;
-            saved = std::move(*created);
-            // Kept at once, so that a later failure leaves no second invoice to the next save.
-            setState(state().copyWith({.invoice = saved}));
-        } else {
-            saved = *start.invoice;
-            if (!prescription) saved.notes = metadata;
-            if (saved.totalCents != total) saved.datevExportedAt = std::nullopt;
-            saved.totalCents = total;
-            saved.serviceDates = serviceDates;
-        }
-        // The invoice's own columns are a change of their own: only what differs from what this editor
-        // opened with (the dates, the recipient, the total of its lines) is sent.
-        if (start.invoice) {
-            const UpdateResult updated = co_await updateChecked(*m_deps.entities, saved, *start.invoice);
-            if (updated == UpdateResult::Gone) {
-                toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
-                co_return false;
-            }
-            if (updated != UpdateResult::Updated) {
-                toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
-                co_return false;
-            }
-        }
-        if (!self) co_return false;
-        // Then the lines, as a change of the lines this editor loaded: lines it left alone keep what
-        // another desk did to them. A refusal (a line changed here was changed or removed elsewhere)
-        // leaves the backend's lines in the cache. The lines' order is their ids' order, so a new line
-        // never takes the id of a removed one.
-        const std::vector<InvoiceItem> cachedBefore = co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id);
-        if (!self) co_return false;
-        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
-        const UpdateResult replaced = co_await m_deps.children->replaceAllForParent(
-            items, *saved.id, loadedItems(cachedBefore, m_storedLines, *saved.id, *officeId), LineMatching::byIdOnly);
-        if (replaced == UpdateResult::Gone) {
-            toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
-            co_return false;
-        }
-        if (replaced != UpdateResult::Updated && replaced != UpdateResult::Changed) {
-            toasts->logError(where, u"Rechnungsposten konnten nicht gespeichert werden."_qs);
-            co_return false;
-        }
-        // What was typed stays in the editor until it is left or reopened.
-        if (replaced == UpdateResult::Changed)
-            toasts->logBlocked(where,
-                               u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
-        if (!self) co_return false;
-        std::vector<InvoiceItem> storedItems;
-        for (const InvoiceItem& item : co_await m_deps.children->getAllForParent<InvoiceItem>(*saved.id))
-            if (!item.deleted) storedItems.push_back(item);
-        if (!self) co_return false;
-        if (replaced == UpdateResult::Updated) {
-            // The stored lines with their ids at once: a later failure leaves the next save starting from them.
-            m_storedLines = inStoredOrder(storedItems);
-            setState(state().copyWith({.items = m_storedLines}));
-        }
-        // The total goes with the lines the backend holds now (another desk's lines among them, or only
-        // theirs when these were refused).
-        if (const qint64 storedTotal = totalOf(storedItems); storedTotal != saved.totalCents) {
-            Invoice totalled = saved;
-            totalled.totalCents = storedTotal;
-            if (!start.invoice || start.invoice->totalCents != storedTotal) totalled.datevExportedAt = std::nullopt;
-            if (co_await m_deps.entities->update(totalled, saved)) saved = totalled;
-            if (!self) co_return false;
-        }
-        setState(state().copyWith({.invoice = saved}));
-        if (replaced == UpdateResult::Changed) co_return false;
-
-        co_await markNoShowAppointmentNonBillable();
-        if (const std::optional<QString> reason = invoiceTotalMismatchReason(total, qint64(items.size()), total))
-            toasts->logBlocked(where, u"Rechnungsentwurf gespeichert. "_qs + *reason);
-        else
-            toasts->logInfo(where, u"Rechnungsentwurf gespeichert."_qs);
-        if (!self) co_return false;
-
-        // The lines as stored, with their ids: the next save starts from them.
-        const std::vector<InvoiceLineDraft> stored = m_storedLines;
-        setState(state().copyWith({.invoice = saved, .items = stored}));
-        markItemsSaved(stored);
-        co_return true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    debugLog(u"❌ saveInvoiceDraft failed: "_qs + failureLogText(error));
-    toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
-    co_return false;
+invoice_editor::DraftSave InvoiceEditorViewModel::draftSave() {
+    return DraftSave{.start = state(),
+                     .storedLines = m_storedLines,
+                     .noShowAppointmentId = m_noShowAppointmentId,
+                     .entities = m_deps.entities,
+                     .children = m_deps.children,
+                     .office = m_deps.office,
+                     .toasts = ToastRef(toast()),
+                     .where = context()};
 }
 
-QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::mergeServerBookedItems(
-    std::optional<Invoice> invoice, std::vector<InvoiceLineDraft> lines) {
+void InvoiceEditorViewModel::takeDraftSave(const DraftSaveOutcome& outcome) {
+    if (outcome.lines) m_storedLines = *outcome.lines;
+    InvoiceEditorStateChanges changes;
+    if (outcome.invoice) changes.invoice = *outcome.invoice;
+    // What was typed stays in the editor when the lines were not replaced.
+    if (outcome.lines) changes.items = *outcome.lines;
+    setState(state().copyWith(std::move(changes)));
+    if (outcome.saved && outcome.lines) markItemsSaved(*outcome.lines);
+}
+
+namespace {
+
+// The edited lines followed by a dunning fee the server booked onto the stored lines meanwhile.
+QCoro::Task<std::vector<InvoiceLineDraft>> mergeServerBookedItems(UniversalOneToManyService* children,
+                                                                  std::optional<Invoice> invoice,
+                                                                  std::vector<InvoiceLineDraft> lines) {
     if (!invoice || !invoice->id) co_return lines;
     std::vector<InvoiceItem> stored;
     std::exception_ptr error;
     try {
-        stored = co_await m_deps.children->getAllForParent<InvoiceItem>(*invoice->id);
+        stored = co_await children->getAllForParent<InvoiceItem>(*invoice->id);
     } catch (...) {
         error = std::current_exception();
     }
@@ -275,10 +169,7 @@ QCoro::Task<std::vector<InvoiceLineDraft>> InvoiceEditorViewModel::mergeServerBo
     co_return withServerBookedItems(lines, stored);
 }
 
-namespace {
-
-// The invoiced no-show appointments marked non-billable, one after the other; held by the confirmed writes,
-// so that all of them are marked when the editor goes meanwhile.
+// The invoiced no-show appointments marked non-billable, one after the other; failures are logged.
 QCoro::Task<void> markNonBillable(UniversalEntityService* entities, std::vector<qint64> ids) {
     for (qint64 id : ids) {
         std::exception_ptr error;
@@ -296,14 +187,134 @@ QCoro::Task<void> markNonBillable(UniversalEntityService* entities, std::vector<
 
 }  // namespace
 
-QCoro::Task<void> InvoiceEditorViewModel::markNoShowAppointmentNonBillable() {
-    UniversalEntityService* entities = m_deps.entities;
-    std::vector<qint64> ids = appointmentsToMarkNonBillable(m_noShowAppointmentId, state().billableAppointments, state().items);
-    if (ids.empty() || !entities) co_return;
-    ConfirmedJob* job = startConfirmed(
-        u"Ausfalltermine nicht abrechenbar"_qs,
-        [entities, ids = std::move(ids)](ConfirmedJob*) { return markNonBillable(entities, ids); });
-    co_await job->untilEnded();
+QCoro::Task<bool> invoice_editor::storeDraft(DraftSave save) {
+    const ToastRef toasts = save.toasts;
+    const QPointer<QObject> where = save.where;
+    DraftSaveOutcome& outcome = *save.outcome;
+    const InvoiceEditorState& start = save.start;
+    std::exception_ptr error;
+    try {
+        if (!save.entities || !save.children || !save.office) throw std::logic_error("invoice editor services missing");
+        const PrescriptionWithDetails* prescription = start.prescription ? &*start.prescription : nullptr;
+
+        std::optional<qint64> patientId = prescription ? prescription->prescription.patientId : std::nullopt;
+        if (!patientId && start.patient) patientId = start.patient->id;
+        if (!patientId) {
+            toasts->logError(where, u"Patient konnte nicht ermittelt werden."_qs);
+            co_return false;
+        }
+
+        std::optional<qint64> officeId = prescription ? prescription->prescription.officeId : std::nullopt;
+        if (!officeId && start.office) officeId = start.office->id;
+        if (!officeId && !start.billableAppointments.empty())
+            officeId = start.billableAppointments.front().appointment.officeId;
+        if (!officeId) officeId = co_await save.office->getOfficeId();
+
+        const std::vector<InvoiceLineDraft> lines = co_await mergeServerBookedItems(save.children, start.invoice, start.items);
+        const qint64 total = invoice_editor::subtotalCents(lines);
+        const std::optional<QString> metadata =
+            prescription ? std::nullopt
+                         : std::optional(encodeInvoiceMetadata(
+                               invoicedAppointmentIds(save.noShowAppointmentId, start.billableAppointments)));
+        const std::optional<QString> serviceDates = serviceDatesForInvoice(appointmentStarts(start), start.serviceDates);
+
+        Invoice saved;
+        if (!start.invoice) {
+            const bool noShow = save.noShowAppointmentId.has_value();
+            Invoice draft{.officeId = *officeId,
+                          .patientId = *patientId,
+                          .prescriptionId = prescription ? prescription->prescription.id : std::nullopt,
+                          .createdAt = Clock::now(),
+                          .payerType = noShow ? u"self_pay"_qs
+                                              : normalizePayerType(prescription ? prescription->prescription.insuredType
+                                                                                : std::nullopt),
+                          .type = noShow         ? u"no_show"_qs
+                                  : prescription ? u"prescription"_qs
+                                                 : u"without_prescription"_qs,
+                          .status = u"draft"_qs,
+                          .currency = u"EUR"_qs,
+                          .totalCents = total,
+                          .notes = metadata,
+                          .serviceDates = serviceDates,
+                          .deleted = false};
+            std::optional<Invoice> created = co_await save.entities->add(std::move(draft));
+            if (!created || !created->id) {
+                toasts->logError(where, u"Rechnung konnte nicht angelegt werden."_qs);
+                co_return false;
+            }
+            saved = std::move(*created);
+            // Kept at once, so that a later failure leaves no second invoice to the next save.
+            outcome.invoice = saved;
+        } else {
+            saved = *start.invoice;
+            if (!prescription) saved.notes = metadata;
+            if (saved.totalCents != total) saved.datevExportedAt = std::nullopt;
+            saved.totalCents = total;
+            saved.serviceDates = serviceDates;
+        }
+        // The invoice's own columns are a change of their own: only what differs from what this editor
+        // opened with (the dates, the recipient, the total of its lines) is sent.
+        if (start.invoice) {
+            const UpdateResult updated = co_await updateChecked(*save.entities, saved, *start.invoice);
+            if (updated == UpdateResult::Gone) {
+                toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
+                co_return false;
+            }
+            if (updated != UpdateResult::Updated) {
+                toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
+                co_return false;
+            }
+        }
+        // Then the lines, as a change of the lines this editor loaded: lines it left alone keep what
+        // another desk did to them. A refusal (a line changed here was changed or removed elsewhere)
+        // leaves the backend's lines in the cache. The lines' order is their ids' order, so a new line
+        // never takes the id of a removed one.
+        const std::vector<InvoiceItem> cachedBefore = co_await save.children->getAllForParent<InvoiceItem>(*saved.id);
+        const std::vector<InvoiceItem> items = invoiceItemsToStore(lines, *saved.id, *officeId, Clock::now());
+        const UpdateResult replaced = co_await save.children->replaceAllForParent(
+            items, *saved.id, loadedItems(cachedBefore, save.storedLines, *saved.id, *officeId), LineMatching::byIdOnly);
+        if (replaced == UpdateResult::Gone) {
+            toasts->logBlocked(where, u"Die Rechnung wurde inzwischen gelöscht."_qs);
+            co_return false;
+        }
+        if (replaced != UpdateResult::Updated && replaced != UpdateResult::Changed) {
+            toasts->logError(where, u"Rechnungsposten konnten nicht gespeichert werden."_qs);
+            co_return false;
+        }
+        // What was typed stays in the editor until it is left or reopened.
+        if (replaced == UpdateResult::Changed)
+            toasts->logBlocked(where,
+                               u"Die Rechnung wurde inzwischen geändert. Deine Änderung wurde nicht gespeichert. Bitte neu öffnen."_qs);
+        std::vector<InvoiceItem> storedItems;
+        for (const InvoiceItem& item : co_await save.children->getAllForParent<InvoiceItem>(*saved.id))
+            if (!item.deleted) storedItems.push_back(item);
+        // The stored lines with their ids at once: a later failure leaves the next save starting from them.
+        if (replaced == UpdateResult::Updated) outcome.lines = inStoredOrder(storedItems);
+        // The total goes with the lines the backend holds now (another desk's lines among them, or only
+        // theirs when these were refused).
+        if (const qint64 storedTotal = totalOf(storedItems); storedTotal != saved.totalCents) {
+            Invoice totalled = saved;
+            totalled.totalCents = storedTotal;
+            if (!start.invoice || start.invoice->totalCents != storedTotal) totalled.datevExportedAt = std::nullopt;
+            if (co_await save.entities->update(totalled, saved)) saved = totalled;
+        }
+        outcome.invoice = saved;
+        if (replaced == UpdateResult::Changed) co_return false;
+
+        co_await markNonBillable(save.entities, appointmentsToMarkNonBillable(save.noShowAppointmentId,
+                                                                              start.billableAppointments, *outcome.lines));
+        if (const std::optional<QString> reason = invoiceTotalMismatchReason(total, qint64(items.size()), total))
+            toasts->logBlocked(where, u"Rechnungsentwurf gespeichert. "_qs + *reason);
+        else
+            toasts->logInfo(where, u"Rechnungsentwurf gespeichert."_qs);
+        outcome.saved = true;
+        co_return true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    debugLog(u"❌ saveInvoiceDraft failed: "_qs + failureLogText(error));
+    toasts->logError(where, u"Rechnung konnte nicht gespeichert werden."_qs);
+    co_return false;
 }
 
 }  // namespace halvex

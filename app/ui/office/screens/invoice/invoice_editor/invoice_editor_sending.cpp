@@ -1,5 +1,5 @@
-// The editor's operations that change data beside the draft save: the create-and-send run (number,
-// PDF, mail, issue), closing a prescription without invoice, adding lines and service blocks.
+// The editor's operations that change data beside the draft save: the create-and-send run (draft save,
+// number, PDF, mail, issue), closing a prescription without invoice, adding lines and service blocks.
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_view_model.h"
 
 #include "core/clock.h"
@@ -14,6 +14,7 @@
 #include "data/services/universal/universal_entity_service.h"
 #include "data/services/universal/universal_one_to_many_service.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_draft.h"
+#include "ui/office/screens/invoice/invoice_editor/invoice_editor_draft_save.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_labels.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_lines.h"
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_send_answer.h"
@@ -120,14 +121,14 @@ QCoro::Task<bool> InvoiceEditorViewModel::closeWithoutInvoice() {
 
 namespace {
 
-// One send as the confirmed writes hold it, from the number to its message: the stored draft, the
-// services it writes through and the editor's toast context. `outcome` is what the editor takes over
-// while it is there.
+// One "Erstellen & Senden" as the confirmed writes hold it, from the draft save to its message: the draft
+// save, the services the send writes through and the editor's toast context. `outcome` is what the editor
+// takes over while it is there.
 struct InvoiceSendOutcome {
     std::optional<Invoice> invoice;  // numbered, then issued
 };
 struct InvoiceSendRun {
-    Invoice draft;
+    DraftSave draft;
     std::optional<qint64> prescriptionId;
     QString patientName;
     InvoicePdfService* pdf = nullptr;
@@ -185,16 +186,29 @@ QCoro::Task<std::optional<Invoice>> writeIssued(UniversalEntityService* entities
     co_return std::nullopt;
 }
 
-// The number, the PDF, the mail, the issue and the message, held by the confirmed writes: once begun it
-// runs to its message also when the editor went (a mailed invoice is issued). Succeeds when issued.
+// The draft save, the total check, the number, the PDF, the mail, the issue and the message, held by the
+// confirmed writes: once begun it runs to its message also when the editor went (a stored draft is sent, a
+// mailed invoice is issued). Succeeds when issued.
 QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
     const ToastRef toasts = run.toasts;
-    const qint64 invoiceId = *run.draft.id;
+    if (!co_await storeDraft(run.draft)) co_return;
+    const DraftSaveOutcome& stored = *run.draft.outcome;
+    if (!stored.invoice || !stored.invoice->id) {
+        toasts->logError(run.where, u"Rechnung konnte nicht finalisiert werden."_qs);
+        co_return;
+    }
+    const std::vector<InvoiceLineDraft> lines = stored.lines.value_or(std::vector<InvoiceLineDraft>{});
+    if (const std::optional<QString> reason = invoiceTotalMismatchReason(stored.invoice->totalCents, qint64(lines.size()),
+                                                                         invoice_editor::subtotalCents(lines))) {
+        toasts->logBlocked(run.where, *reason + u" Die Rechnung wurde nicht versendet."_qs);
+        co_return;
+    }
+    const qint64 invoiceId = *stored.invoice->id;
     std::exception_ptr error;
     try {
         if (!run.pdf || !run.backend || !run.entities) throw std::logic_error("invoice sending services missing");
         std::optional<SendInvoiceAnswer> answer;
-        Invoice invoice = run.draft;
+        Invoice invoice = *stored.invoice;
         if (!co_await alreadySent(run.backend, invoice)) {
             const std::optional<Invoice> numbered = co_await withPublicNumber(run.numbers, invoice);
             if (!numbered) {
@@ -261,29 +275,12 @@ QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
 QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
     if (state().isSaving || !draftIsComplete()) co_return;
     OwnerGuard<InvoiceEditorViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
-    // Set from the draft save to the end of the run: no second run or save starts in between.
+    // Set for the whole run: no second run or save starts in between.
     setSaving(true);
     const auto clearSaving = savingScope();
-    if (!co_await storeDraft()) co_return;
-
-    // A page gone after its draft was stored sends nothing: that is told.
-    const std::optional<Invoice> draft = self ? state().invoice : std::nullopt;
-    if (!draft || !draft->id) {
-        toasts->logError(where, u"Rechnung konnte nicht finalisiert werden."_qs);
-        co_return;
-    }
-    const std::vector<InvoiceLineDraft> lines = self ? state().items : std::vector<InvoiceLineDraft>{};
-    if (const std::optional<QString> reason =
-            invoiceTotalMismatchReason(draft->totalCents, qint64(lines.size()), invoice_editor::subtotalCents(lines))) {
-        toasts->logBlocked(where, *reason + u" Die Rechnung wurde nicht versendet."_qs);
-        co_return;
-    }
-    if (!self) co_return;
-
-    // From here on the send belongs to the confirmed writes; the editor shows it while it exists.
-    InvoiceSendRun run{.draft = *draft,
+    // The whole action belongs to the confirmed writes from its first write, the draft save, on; the editor
+    // shows it while it exists.
+    InvoiceSendRun run{.draft = draftSave(),
                        .prescriptionId = m_prescriptionId,
                        .patientName = state().patient ? state().patient->formattedName() : QString(),
                        .pdf = m_deps.invoicePdf,
@@ -291,15 +288,17 @@ QCoro::Task<void> InvoiceEditorViewModel::createAndSendInvoice() {
                        .backend = m_deps.backend,
                        .entities = m_deps.entities,
                        .tracking = m_deps.tracking,
-                       .toasts = toasts,
-                       .where = where,
+                       .toasts = ToastRef(toast()),
+                       .where = context(),
                        .outcome = std::make_shared<InvoiceSendOutcome>()};
-    const std::shared_ptr<InvoiceSendOutcome> outcome = run.outcome;
+    const std::shared_ptr<const DraftSaveOutcome> draft = run.draft.outcome;
+    const std::shared_ptr<const InvoiceSendOutcome> outcome = run.outcome;
     ConfirmedJob* job = startConfirmed(u"Rechnung versenden"_qs,
                                        [run = std::move(run)](ConfirmedJob* j) { return runInvoiceSend(run, j); });
     co_await job->untilEnded();
     const bool sent = job->succeeded();
     if (!self) co_return;
+    takeDraftSave(*draft);
     if (outcome->invoice) setState(state().copyWith({.invoice = *outcome->invoice}));
     // The screen may have gone during the run.
     if (sent && !isDisposed() && isContextMounted(context())) Q_EMIT closeRequested();

@@ -32,6 +32,11 @@ class TrackingService;
 class UniversalEntityService;
 class UniversalOneToManyService;
 
+namespace invoice_editor {
+struct DraftSave;
+struct DraftSaveOutcome;
+}  // namespace invoice_editor
+
 // The invoice editor: opens the draft of a no-show fee, of a prescription, of a manual invoice or of
 // appointments without prescription (tested in this order), with its stored lines or the lines the
 // work done suggests, and derives every text and amount of the invoice paper from its state. It stores
@@ -287,13 +292,11 @@ private:
     void finishLoad(const std::vector<InvoiceLineDraft>& items, std::optional<qint64> patientId);
 
     // ---- Saving and sending
-    // The edited lines followed by a dunning fee the server booked onto the stored lines meanwhile.
-    QCoro::Task<std::vector<InvoiceLineDraft>> mergeServerBookedItems(std::optional<Invoice> invoice,
-                                                                      std::vector<InvoiceLineDraft> lines);
-    // Marks the invoiced missed or late-cancelled appointments as not billable; failures are logged.
-    QCoro::Task<void> markNoShowAppointmentNonBillable();
-    // Writes the draft; false with its toast when a step failed. The caller has set isSaving.
-    QCoro::Task<bool> storeDraft();
+    // The draft save of the editor's state as it is now (invoice_editor::storeDraft writes it).
+    invoice_editor::DraftSave draftSave();
+    // Takes over what a draft save stored: the invoice, the stored lines, and when all was stored the
+    // lines as saved.
+    void takeDraftSave(const invoice_editor::DraftSaveOutcome& outcome);
     // The lines are there and each has a description; otherwise false with a toast.
     bool draftIsComplete();
     void setSaving(bool saving);

@@ -95,7 +95,8 @@ struct EditorFixture {
         return added;
     }
 
-    std::unique_ptr<InvoiceEditorViewModel> open(InvoiceEditorRouteArgs args) {
+    // `toast` none: the recording toasts.
+    std::unique_ptr<InvoiceEditorViewModel> open(InvoiceEditorRouteArgs args, ToastService* toast = nullptr) {
         auto vm = std::make_unique<InvoiceEditorViewModel>(
             args, InvoiceEditorViewModel::Dependencies{.prescriptions = &prescriptions,
                                                        .appointments = &admin.appointments,
@@ -108,7 +109,7 @@ struct EditorFixture {
                                                        .patients = &patients,
                                                        .therapists = &therapists,
                                                        .backend = admin.client.client.get(),
-                                                       .toast = &toasts});
+                                                       .toast = toast ? toast : &toasts});
         vm->attachContext(&screen);
         QSignalSpy finished(vm.get(), &InvoiceEditorViewModel::loadFinished);
         EXPECT_TRUE(spinUntil([&] { return finished.count() == 1; }, 10000));
@@ -756,20 +757,77 @@ TEST(InvoiceEditorStandInTest, NoShowAppointmentsAreAllMarkedWhenTheEditorGoesAt
     EXPECT_EQ(waitCount, 2);
 }
 
-// The send's requests once its draft is stored (the number, the sent mails, the PDF and its storage, the
-// mail, the issue) pass the held waits; the draft save's own writes do not.
-QCoro::Task<void> passIfSendStep(HeldWaits* waits, QStringList* steps, HttpRequest r) {
-    const bool draftWrite = (r.path == u"/rest/v1/invoice"_qs && (r.method == "POST" || !r.body.contains("issued"))) ||
-                            r.path.contains(u"child_rows"_qs) || r.path == u"/rest/v1/invoice_item"_qs;
-    if (draftWrite) co_return;
-    co_await waits->pass();
-    *steps << QString::fromLatin1(r.method) + u' ' + r.path;
+// "Speichern" whose editor goes (view model deleted, memory reused, its page gone) at each wait of the save, of
+// a new draft and of a changed one: the invoice is stored once with all its lines and their total, and the
+// message is told on the page only while it is there.
+TEST(InvoiceEditorStandInTest, ADraftSaveWhoseEditorGoesAtEachWaitStoresTheInvoiceWithAllItsLines) {
+    EditorFixture f;
+    for (const bool changed : {false, true}) {
+        int waitCount = 0;
+        for (int holdAt = 1;; ++holdAt) {
+            SCOPED_TRACE(testing::Message() << (changed ? "changed draft" : "new draft") << ", held at wait " << holdAt);
+            const Prescription rx = f.addPrescription();
+            f.addAppointment(rx.id, 2);
+            std::optional<qint64> existing;
+            if (changed) {
+                auto first = f.open({.prescriptionId = rx.id});
+                EditorFixture::setLines(*first, {kLines[0]});
+                ASSERT_TRUE(await(first->saveInvoiceDraft()));
+                existing = first->state().invoice->id;
+            }
+            const qint64 before = f.invoiceCount();
+            ToldWhere overlay;
+            ToastServiceImpl shownToasts(&overlay, nullptr);
+            auto vm = f.open({.prescriptionId = rx.id}, &shownToasts);
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            overlay.told.clear();
+            std::vector<InvoiceLineDraft> lines = vm->state().items;
+            if (changed) lines.push_back(kLines[1]);
+            else lines = kLines;
+            EditorFixture::setLines(*vm, lines);
+            const QString expected = invoice_editor::itemsFingerprint(lines);
+
+            HeldWaits waits(holdAt);
+            QStringList steps;
+            f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
+            QCoro::Task<bool> running = vm->saveInvoiceDraft();
+            const bool held = waits.closeAtHeldWait(running, vm, view);
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            f.admin.client->setSendInterceptor({});
+
+            EXPECT_EQ(f.invoiceCount(), before + (changed ? 0 : 1));
+            const qint64 id = existing.value_or(
+                StandIn::instance()
+                    .psql(u"SELECT max(id) FROM public.invoice WHERE prescription_id = %1"_qs.arg(*rx.id))
+                    .trimmed()
+                    .toLongLong());
+            const Invoice stored = EditorFixture::stored(id);
+            EXPECT_EQ(stored.status, u"draft"_qs);
+            EXPECT_EQ(stored.prescriptionId, rx.id);
+            EXPECT_EQ(EditorFixture::storedLines(id), expected) << steps.join(u", "_qs).toStdString();
+            qint64 total = 0;
+            for (const InvoiceLineDraft& line : lines) total += line.amountCents();
+            EXPECT_EQ(stored.totalCents, total);
+            using Told = std::vector<ToldToast>;
+            const Told told = held ? Told{} : Told{{page, ToastRole::Info, u"Rechnungsentwurf gespeichert."_qs}};
+            EXPECT_EQ(overlay.told, told);
+            if (!held) {
+                waitCount = waits.passed();
+                break;
+            }
+        }
+        EXPECT_GE(waitCount, 2);
+    }
 }
 
-// The editor goes (view model deleted, memory reused, its page gone) at each wait of "Erstellen & Senden"
-// after the draft is stored: the number, the PDF, the mail and the issue are all made, once, and the
-// message is told on the page while it is there, a failure in the shell once it is gone, a success of a
-// gone page not at all. With the issue refused, the mailed invoice stays a draft and that is told.
+// The editor goes (view model deleted, memory reused, its page gone) at each wait of "Erstellen & Senden",
+// from the draft save's first write on: the invoice with its lines, the number, the PDF, the mail and the
+// issue are all made, once, and each message is told on the page while it is there, a failure in the shell
+// once it is gone, a success of a gone page not at all. With the issue refused, the mailed invoice stays a
+// draft and that is told.
 TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheInvoiceAndTellsOnce) {
     EditorFixture f;
     for (const bool refusedIssue : {false, true}) {
@@ -805,7 +863,7 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
 
             HeldWaits waits(holdAt);
             QStringList steps;
-            f.admin.client->setSendInterceptor([&waits, &steps](const HttpRequest& r) { return passIfSendStep(&waits, &steps, r); });
+            f.admin.client->setSendInterceptor(passingEveryRequest(waits, steps));
             overlay.told.clear();
             QCoro::Task<void> running = vm->createAndSendInvoice();
             const bool held = waits.closeAtHeldWait(running, vm, view);
@@ -821,13 +879,20 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
             const Invoice stored = EditorFixture::stored(*id);
             EXPECT_TRUE(stored.publicInvoiceNumber);
             EXPECT_EQ(stored.status, refusedIssue ? u"draft"_qs : u"issued"_qs);
+            EXPECT_EQ(stored.totalCents, 9450);
+            EXPECT_EQ(EditorFixture::storedLines(*id), u"KG|3|2550;Fango|1|1800"_qs);
             EXPECT_TRUE(storedObject(u"documents"_qs, u"%1/invoices/invoice_%2.pdf"_qs.arg(f.practice.officeId).arg(*id)));
             EXPECT_EQ(f.outboxMails(), mailsBefore + 1);
             EXPECT_EQ(steps.count(u"POST /functions/v1/send_invoice_email"_qs), 1) << steps.join(u", "_qs).toStdString();
+            EXPECT_EQ(steps.count(u"POST /rest/v1/invoice"_qs), 1) << steps.join(u", "_qs).toStdString();
 
-            // The draft save's message first, on the page (it is stored before the first held wait).
+            // The draft save's message first, on the page unless it went during the draft save: before the send's
+            // first request (the sent mails) was made.
             using Told = std::vector<ToldToast>;
-            Told told{{page, ToastRole::Info, u"Rechnungsentwurf gespeichert."_qs}};
+            Told told;
+            const qsizetype firstSend = steps.indexOf(u"GET /rest/v1/sent_email"_qs);
+            if (!held || (firstSend >= 0 && holdAt - 1 >= firstSend))
+                told.push_back({page, ToastRole::Info, u"Rechnungsentwurf gespeichert."_qs});
             if (refusedIssue)
                 told.push_back({held ? nullptr : page, ToastRole::Error, u"Rechnungsstatus konnte nicht aktualisiert werden."_qs});
             else if (!held)
@@ -838,7 +903,7 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
                 break;
             }
         }
-        EXPECT_GE(waitCount, 5);
+        EXPECT_GE(waitCount, 7);
     }
 }
 

@@ -40,7 +40,7 @@ struct GkvRunOutcome {
 // (else it waits in the list of runs), the outcome told in the tab's context.
 QCoro::Task<void> runGkvBilling(GkvBillingService* billing, std::vector<GkvBillablePrescription> ready,
                                 QPointer<QObject> where, std::shared_ptr<GkvRunOutcome> outcome, ConfirmedJob* job) {
-    ToastService& toasts = ToastService::shared();
+    const ToastRef toasts(ToastService::shared());
     std::optional<GkvCreatedRun> created;
     try {
         created = co_await billing->createRun(std::move(ready));
@@ -49,7 +49,7 @@ QCoro::Task<void> runGkvBilling(GkvBillingService* billing, std::vector<GkvBilla
         outcome->failed = true;
     }
     if (!created) {
-        toasts.logError(where.data(), u"Abrechnungslauf konnte nicht erstellt werden."_qs);
+        toasts->logError(where.data(), u"Abrechnungslauf konnte nicht erstellt werden."_qs);
         co_return;
     }
     outcome->created = true;
@@ -62,8 +62,8 @@ QCoro::Task<void> runGkvBilling(GkvBillingService* billing, std::vector<GkvBilla
             saveFailed = true;
         }
     }
-    toasts.logInfo(where.data(), u"Abrechnungslauf "_qs + created->run.runNumber() + u" erstellt."_qs);
-    if (saveFailed) toasts.logError(where.data(), u"Exportdatei konnte nicht gespeichert werden."_qs);
+    toasts->logInfo(where.data(), u"Abrechnungslauf "_qs + created->run.runNumber() + u" erstellt."_qs);
+    if (saveFailed) toasts->logError(where.data(), u"Exportdatei konnte nicht gespeichert werden."_qs);
     job->setSucceeded(true);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/office/screens/onboarding/imports/onboarding_import_model.h"
 
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "core/owner_guard.h"
 #include "data/di/service_registry.h"
@@ -174,32 +175,55 @@ const PatientImportBuildResult& OnboardingImportModel::importPreview() const {
     return *m_memo;
 }
 
+namespace {
+
+const QString kPatientImportJob = u"Patienten-Import"_qs;
+
+// The import's batches and its failure message, held by the confirmed writes: they run to their end when the
+// wizard goes, quitting waits for them, and a second import of the practice waits until this one ended.
+QCoro::Task<void> importPatientsAndTell(std::function<QCoro::Task<PatientImportResult>(PatientImportBuildResult)> importPatients,
+                                        PatientImportBuildResult preview, ToastRef toasts, QPointer<QObject> where,
+                                        std::shared_ptr<std::optional<PatientImportResult>> outcome) {
+    QString error;
+    try {
+        *outcome = co_await importPatients(std::move(preview));
+    } catch (...) {
+        error = failureMessage(std::current_exception());
+    }
+    if (*outcome) co_return;
+    debugLog(u"❌ Patienten-Import fehlgeschlagen: "_qs + error);
+    toasts->logError(where, u"Patienten konnten nicht importiert werden."_qs);
+}
+
+}  // namespace
+
 QCoro::Task<void> OnboardingImportModel::runImportTask() {
     const OnboardingState& s = state();
     if (!s.officeId || s.mappingLoading || s.importPhase == OnboardingImportPhase::importing) co_return;
     PatientImportBuildResult preview = importPreview();
     if (preview.patients.empty() || !m_deps.importPatients) co_return;
-    update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
-    OwnerGuard<OnboardingImportModel> self(this);
     const ToastRef toasts(m_wizard.toast());
     const QPointer<QObject> where = m_wizard.context();
+    auto outcome = std::make_shared<std::optional<PatientImportResult>>();
+    ConfirmedJob* job = ConfirmedWrites::shared().startAlone(
+        kPatientImportJob,
+        [importPatients = m_deps.importPatients, preview = std::move(preview), toasts, where, outcome](ConfirmedJob*) {
+            return importPatientsAndTell(importPatients, preview, toasts, where, outcome);
+        },
+        OwnerGuard<QObject>(this));
+    if (!job) {
+        toasts->logBlocked(where, u"Ein Patienten-Import läuft bereits."_qs);
+        co_return;
+    }
+    update([](OnboardingState& st) { st.importPhase = OnboardingImportPhase::importing; });
+    OwnerGuard<OnboardingImportModel> self(this);
     const OwnerGuard wizard(&m_wizard);
-    std::optional<PatientImportResult> result;
-    QString error;
-    try {
-        result = co_await m_deps.importPatients(std::move(preview));
-    } catch (...) {
-        error = failureMessage(std::current_exception());
-    }
-    if (!result) {
-        debugLog(u"❌ Patienten-Import fehlgeschlagen: "_qs + error);
-        toasts->logError(where, u"Patienten konnten nicht importiert werden."_qs);
-    }
+    co_await job->untilEnded();
     if (!self || !wizard || m_wizard.isDisposed()) co_return;
-    if (result) {
+    if (*outcome) {
         update([&](OnboardingState& st) {
             st.importPhase = OnboardingImportPhase::finished;
-            st.importResult = *result;
+            st.importResult = **outcome;
         });
         co_return;
     }

@@ -9,7 +9,10 @@
 #include "data/services/office/office_settings_writer.h"
 #include "data/services/therapist/therapist_service_impl.h"
 #include "data/services/holiday/holiday_service.h"
+#include "core/confirmed_writes.h"
 #include "stand_in.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 #include "utils/bank_callback_address.h"
@@ -118,6 +121,54 @@ TEST(OnboardingImportsItest, ACsvMappedByTheBackendIsImportedAndASecondRunFindsI
     EXPECT_EQ(again->importStep()->finishedExistingLine(),
               u"2 Patienten waren schon vorhanden und wurden nicht erneut angelegt."_qs);
     EXPECT_EQ(d.patientRows(), 4);
+}
+
+QCoro::Task<void> holdPatientInsert(HeldWaits* waits, HttpRequest r) {
+    if (r.method == "POST" && r.path == u"/rest/v1/patient"_qs) co_await waits->pass();
+}
+
+// The wizard goes (view model deleted, memory reused) at each batch of a patient import: the import runs to its
+// end as a job the quit waits for by its name, another wizard's import meanwhile is refused by that name, and
+// every patient is stored once.
+TEST(OnboardingImportsItest, AnImportWhoseWizardGoesAtEachBatchStoresEveryPatientOnceAndRunsAlone) {
+    ImportDevice d;
+    const int rows = PatientImportService::kImportBatchSize + 20;
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const QString family = uniqueWord();
+        QByteArray csv = "Vorname;Nachname\n";
+        for (int i = 0; i < rows; ++i) csv += (u"P"_qs + QString(QChar(u'a' + i % 26)) + QString(QChar(u'a' + i / 26)) + u';' + family + u'\n').toUtf8();
+        const int before = d.patientRows();
+        auto vm = d.wizard();
+        await(vm->importStep()->loadFile(OnboardingPickedFile{u"patienten.csv"_qs, csv}));
+        ASSERT_EQ(vm->importStep()->importPreview().patients.size(), std::size_t(rows));
+
+        HeldWaits waits(holdAt);
+        d.device.client->setSendInterceptor([&waits](const HttpRequest& r) { return holdPatientInsert(&waits, r); });
+        QCoro::Task<void> running = vm->importStep()->runImportTask();
+        const bool held = waits.reached(running);
+        if (held) {
+            EXPECT_EQ(ConfirmedWrites::shared().runningNames(), QStringList{u"Patienten-Import"_qs});
+            auto other = d.wizard();
+            await(other->importStep()->loadFile(OnboardingPickedFile{u"patienten.csv"_qs, csv}));
+            d.toasts.shown.clear();
+            await(other->importStep()->runImportTask());
+            EXPECT_EQ(d.toasts.of(u"blocked"_qs), QStringList{u"Ein Patienten-Import läuft bereits."_qs});
+            FreedMemory freed;
+            freed.destroy(vm);
+            waits.release();
+        }
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        d.device.client->setSendInterceptor({});
+        EXPECT_EQ(d.patientRows(), before + rows);
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_EQ(waitCount, 2);
 }
 
 TEST(OnboardingImportsItest, ARepeatedRowBecomesOnePatientAndWhatWasLeftOutIsNamed) {

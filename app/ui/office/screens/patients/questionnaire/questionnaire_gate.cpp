@@ -44,33 +44,32 @@ bool hasQuestionnairePin() {
 QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context) {
     AppLockService* lock = registeredLock();
     if (!lock) co_return false;
-    co_return co_await promptForQuestionnairePin(context, lock, &ToastService::shared());
+    co_return co_await promptForQuestionnairePin(context, lock, ToastRef(ToastService::shared()));
 }
 
 // The services live as long as the registry; the screen may go while the dialog is open.
-QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                             DialogHost* host) {
     const auto pin = co_await promptForNewPin(
         4, u"Wähle einen 4-stelligen PIN — keine drei gleichen Ziffern, keine Folge, keine Jahreszahl."_qs,
         u"Fragebogen-PIN"_qs, std::nullopt, std::nullopt, *host);
     if (!pin || !context) co_return false;
     const bool stored = co_await lock->setQuestionnairePin(*pin);
-    if (context) {
-        if (stored)
-            toast->logInfo(context.data(), u"Fragebogen-PIN gespeichert."_qs);
-        else
-            toast->logError(context.data(), u"Fragebogen-PIN konnte nicht gespeichert werden."_qs);
-    }
+    // Told also when the screen went meanwhile: a failure then reaches the shell.
+    if (stored)
+        toast->logInfo(context.data(), u"Fragebogen-PIN gespeichert."_qs);
+    else
+        toast->logError(context.data(), u"Fragebogen-PIN konnte nicht gespeichert werden."_qs);
     co_return stored;
 }
 
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context) {
     AppLockService* lock = registeredLock();
     if (!lock) co_return false;
-    co_return co_await ensureQuestionnairePin(context, lock, &ToastService::shared());
+    co_return co_await ensureQuestionnairePin(context, lock, ToastRef(ToastService::shared()));
 }
 
-QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                          DialogHost* host) {
     if (!lock->currentState().hasQuestionnairePin()) {
         if (lock->currentState().effectiveRole != UserRole::admin) {
@@ -86,7 +85,7 @@ QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockServi
 
 // The questionnaire PIN ends at the staff lock, where the person who started the questionnaire unlocks
 // with an own PIN (a test practice with its test PIN).
-QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                      DialogHost* host) {
     const AppLockState state = lock->currentState();
     if (state.isTestPractice || state.currentAccessHasPin()) co_return true;
@@ -95,12 +94,10 @@ QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* 
                                               u"Eigenen PIN vergeben"_qs, std::nullopt, std::nullopt, *host);
     if (!pin || !context) co_return false;
     const bool stored = co_await lock->setOwnPin(*pin);
-    if (context) {
-        if (stored)
-            toast->logInfo(context.data(), u"PIN wurde gespeichert."_qs);
-        else
-            toast->logError(context.data(), u"PIN konnte nicht gespeichert werden."_qs);
-    }
+    if (stored)
+        toast->logInfo(context.data(), u"PIN wurde gespeichert."_qs);
+    else
+        toast->logError(context.data(), u"PIN konnte nicht gespeichert werden."_qs);
     co_return stored && context && lock->currentState().currentAccessHasPin();
 }
 

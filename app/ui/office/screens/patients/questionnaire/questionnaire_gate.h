@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/toast/toast_service.h"
 #include "ui/shared/views/dialog_host.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 namespace halvex {
 
 class AppLockService;
-class ToastService;
 
 // Questionnaire mode: every open questionnaire page counts itself in (true) and out (false) with the
 // app lock; the mode holds until the last one has gone. Without an app lock in the registry (start-up
@@ -22,12 +22,12 @@ bool isInsideQuestionnairePage(QObject* context);
 bool hasQuestionnairePin();
 
 // Asks for a new four-digit questionnaire PIN twice (weak PINs refused) and stores it through the app
-// lock, which takes it only from an admin. While the calling screen is still there it says
-// "Fragebogen-PIN gespeichert." or "Fragebogen-PIN konnte nicht gespeichert werden."; a dismissed
-// dialog or a screen gone in the meantime stores and says nothing. True when the PIN was stored.
+// lock, which takes it only from an admin. It says "Fragebogen-PIN gespeichert." or "Fragebogen-PIN konnte
+// nicht gespeichert werden." (a failure also when the calling screen went while it was stored); a dismissed
+// dialog or a screen gone before the PIN was given stores and says nothing. True when the PIN was stored.
 QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context);
 // The same over the given services.
-QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                             DialogHost* host = &DialogHost::shared());
 
 // The check before a questionnaire opens: only a practice with a questionnaire PIN gets one, so that the
@@ -35,13 +35,13 @@ QCoro::Task<bool> promptForQuestionnairePin(QPointer<QObject> context, AppLockSe
 // anyone else is told that an admin must set it. Then the person who starts it needs an own unlock PIN
 // for the staff lock that follows (ensureOwnUnlockPin). True when the questionnaire may open.
 QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context);
-QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> ensureQuestionnairePin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                          DialogHost* host = &DialogHost::shared());
 
 // Whether the acting person can unlock the staff lock after the questionnaire: with an own PIN (or in a
 // test practice) at once; otherwise asked for a new one there and then, which is stored as in the
 // profile. True when the person has one now.
-QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastService* toast,
+QCoro::Task<bool> ensureOwnUnlockPin(QPointer<QObject> context, AppLockService* lock, ToastRef toast,
                                      DialogHost* host = &DialogHost::shared());
 
 // The hint of the own-PIN prompt before a questionnaire; %1 is the PIN length.

@@ -1,12 +1,13 @@
 // The questionnaire PIN prompt in a real window with the dialog layer: asked twice, weak PINs refused,
-// stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone
-// stores and tells nothing.
+// stored through the app lock and told on the screen that asked; a dismissed dialog or a screen gone before
+// the PIN was given stores and tells nothing, a refusal after it went is told in the shell.
 #include "ui/office/screens/patients/questionnaire/questionnaire_gate.h"
 #include "ui/office/screens/patients/questionnaire/questionnaire_mode_state.h"
 
 #include "core/debug_log.h"
 #include "data/services/app_lock/app_lock_service.h"
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/freed_memory.h"
 #include "data/services/toast/toast_service_impl.h"
 #include "test_support/recording_toasts.h"
 
@@ -42,7 +43,10 @@ struct QuestionnaireLock : AppLockService {
         return s;
     }
     void lock() override {}
+    // While set, a store waits for it.
+    std::optional<Stream<bool>> gate;
     QCoro::Task<bool> setQuestionnairePin(QString pin) override {
+        if (gate) co_await gate->first();
         if (!admin) co_return false;
         stored << pin;
         state.questionnairePinHash = u"hash"_qs;
@@ -74,7 +78,7 @@ protected:
 
 TEST_F(QuestionnairePinPrompt, AnAdminsPinIsAskedTwiceStoredAndTold) {
     QObject screen;
-    auto prompt = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto prompt = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     QQuickItem* view = topView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("title").toString(), u"Fragebogen-PIN"_qs);
@@ -93,7 +97,7 @@ TEST_F(QuestionnairePinPrompt, AnAdminsPinIsAskedTwiceStoredAndTold) {
 TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSaysNothing) {
     QObject screen;
     lock.admin = false;
-    auto refused = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto refused = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"5820"_qs);
     type(u"5820"_qs);
     EXPECT_FALSE(test::await(std::move(refused)));
@@ -101,13 +105,13 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
 
     lock.admin = true;
     toasts.shown.clear();
-    auto dismissed = promptForQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = promptForQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     EXPECT_TRUE(DialogHost::shared().dismissTop());
     EXPECT_FALSE(test::await(std::move(dismissed)));
 
     auto gone = std::make_unique<QObject>();
-    auto abandoned = promptForQuestionnairePin(gone.get(), &lock, &toasts);
+    auto abandoned = promptForQuestionnairePin(gone.get(), &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     gone.reset();
     type(u"5820"_qs);
@@ -117,29 +121,49 @@ TEST_F(QuestionnairePinPrompt, ARefusedPinIsToldAndADismissedOrAbandonedPromptSa
     EXPECT_TRUE(toasts.shown.empty());
 }
 
+// The screen goes and a registry reset ends the toast service while the PIN is stored: the refusal is told
+// through the process-wide service, in the shell.
+TEST_F(QuestionnairePinPrompt, ARefusalAfterTheScreenAndItsToastServiceWentIsToldThroughTheProcessWideOne) {
+    lock.admin = false;
+    lock.gate = Stream<bool>();
+    auto ended = std::make_unique<test::RecordingToasts>();
+    auto gone = std::make_unique<QObject>();
+    auto storing = promptForQuestionnairePin(gone.get(), &lock, ToastRef(*ended));
+    type(u"5820"_qs);
+    type(u"5820"_qs);
+    ASSERT_TRUE(test::spinUntil([&] { return !lock.gate->state()->listeners.empty(); }));
+    test::FreedMemory freed;
+    freed.destroy(ended);
+    freed.destroy(gone);
+    ToastService::setShared(&toasts);
+    lock.gate->add(true);
+    EXPECT_FALSE(test::await(std::move(storing)));
+    EXPECT_EQ(toasts.of(u"error"_qs), QStringList{u"Fragebogen-PIN konnte nicht gespeichert werden."_qs});
+}
+
 // Before a questionnaire opens: with a PIN at once; without one an admin sets it there and then,
 // anyone else is told and nothing opens.
 TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyWithAQuestionnairePin) {
     QObject screen;
     lock.admin = false;
-    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_FALSE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "no dialog for someone who may not set the PIN";
     EXPECT_EQ(toasts.of(u"blocked"_qs), QStringList{kQuestionnairePinMissingMessage.toString()});
 
     lock.admin = true;
     toasts.shown.clear();
-    auto dismissed = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     ASSERT_TRUE(topView());
     EXPECT_TRUE(DialogHost::shared().dismissTop());
     EXPECT_FALSE(test::await(std::move(dismissed)));
 
-    auto asked = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto asked = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"5820"_qs);
     type(u"5820"_qs);
     EXPECT_TRUE(test::await(std::move(asked)));
     EXPECT_EQ(lock.stored, QStringList{u"5820"_qs});
 
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a practice with a PIN is not asked again";
     EXPECT_EQ(lock.stored.size(), 1);
 }
@@ -154,7 +178,7 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyForSomeoneWhoCanUnlockAfte
     lock.state.authenticatedUser->unlockPinHash.reset();
     lock.state.authenticatedUser->unlockPinSalt.reset();
 
-    auto dismissed = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto dismissed = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     QQuickItem* view = topView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("title").toString(), u"Eigenen PIN vergeben"_qs);
@@ -164,19 +188,19 @@ TEST_F(QuestionnairePinPrompt, AQuestionnaireOpensOnlyForSomeoneWhoCanUnlockAfte
     EXPECT_FALSE(test::await(std::move(dismissed)));
     EXPECT_TRUE(lock.ownPins.isEmpty());
 
-    auto asked = ensureQuestionnairePin(&screen, &lock, &toasts);
+    auto asked = ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts));
     type(u"739162"_qs);
     type(u"739162"_qs);
     EXPECT_TRUE(test::await(std::move(asked)));
     EXPECT_EQ(lock.ownPins, QStringList{u"739162"_qs});
     EXPECT_EQ(toasts.of(u"info"_qs), QStringList{u"PIN wurde gespeichert."_qs});
 
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "someone with an own PIN is not asked";
 
     lock.state.authenticatedUser->unlockPinHash.reset();
     lock.state.isTestPractice = true;
-    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, &toasts)));
+    EXPECT_TRUE(test::await(ensureQuestionnairePin(&screen, &lock, ToastRef(&toasts))));
     EXPECT_TRUE(DialogHost::shared().openViews().isEmpty()) << "a test practice unlocks with its test PIN";
     EXPECT_EQ(lock.ownPins.size(), 1);
 }

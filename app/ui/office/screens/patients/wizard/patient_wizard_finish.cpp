@@ -59,13 +59,22 @@ struct WizardPrescriptionRun {
     std::vector<PrescriptionWithDetails> active;
     UniversalEntityService* entities = nullptr;
     UniversalAssociationService* links = nullptr;
-    ToastService* toasts = nullptr;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
     QPointer<QObject> where;
+    // An earlier finish stored everything: only the slot is booked.
+    bool written = false;
+    // The calendar slot the finish books ("Patient und Termin erstellen"), with what it needs.
+    std::optional<QDateTime> slotStart;
+    std::optional<qint64> slotTherapistId;
+    SlotBooking::Create book;
+    std::function<QCoro::Task<std::optional<Prescription>>(qint64 officeId, qint64 patientId)> orphanPrescription;
+    std::function<QCoro::Task<std::optional<AppointmentType>>(std::optional<qint64> therapistId)> therapyTypeFor;
+    std::shared_ptr<bool> booked = std::make_shared<bool>(false);
 };
 
 // Every draft stored (or taken up again from an earlier, failed finish), its treatments linked and its
-// count written, also when the wizard went meanwhile. Succeeds unless a write threw.
-QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJob* job) {
+// count written, also when the wizard went meanwhile. True unless a write failed.
+QCoro::Task<bool> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJob* job) {
     WizardPrescriptionWrites& w = *run.writes;
     std::exception_ptr error;
     qint64 officeId = 0;
@@ -80,7 +89,7 @@ QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJ
                 const std::optional<Patient> stored = co_await run.entities->add(p);
                 if (!stored) {
                     run.toasts->logError(run.where, u"Patient konnte nicht angelegt werden."_qs);
-                    co_return;
+                    co_return false;
                 }
                 w.createdPatient = PatientWithDetails{.patient = *stored, .therapist = run.sole};
             }
@@ -98,12 +107,9 @@ QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJ
     if (error) {
         debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
         run.toasts->logError(run.where, u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
-        co_return;
+        co_return false;
     }
-    if (run.withoutPrescription) {
-        job->setSucceeded(true);
-        co_return;
-    }
+    if (run.withoutPrescription) co_return true;
     const std::optional<qint64> patientId = w.createdPatient->patient.id;
     w.saved.clear();
     w.primary.reset();
@@ -176,24 +182,78 @@ QCoro::Task<void> writeWizardPrescriptions(WizardPrescriptionRun run, ConfirmedJ
     }
     if (!error && countFailed) {
         run.toasts->logError(run.where, u"Die Terminanzahl des Rezepts konnte nicht gespeichert werden."_qs);
-        co_return;
+        co_return false;
     }
-    if (!error) {
-        job->setSucceeded(true);
-        co_return;
-    }
+    if (!error) co_return true;
     debugLog(u"❌ Patienten-Assistent: "_qs + failureCode(error));
     run.toasts->logError(run.where, u"Anlegen fehlgeschlagen. Bitte erneut versuchen."_qs);
+    co_return false;
+}
+
+// The saved prescription the slot goes on: the first of the slot therapist's therapy type, else the primary.
+QCoro::Task<std::optional<PrescriptionWithDetails>> prescriptionForSlot(WizardPrescriptionRun run) {
+    const WizardPrescriptionWrites& w = *run.writes;
+    if (w.saved.empty()) co_return std::nullopt;
+    // Copies: the task's promise moves from a non-const lvalue handed to co_return.
+    std::optional<PrescriptionWithDetails> primary = w.primary;
+    std::optional<AppointmentType> type;
+    if (run.therapyTypeFor) type = co_await run.therapyTypeFor(run.slotTherapistId);
+    if (!type) co_return primary;
+    for (const PrescriptionWithDetails& p : w.saved)
+        if (appointmentTypeFromValue(p.prescription.therapyType) == *type) co_return PrescriptionWithDetails(p);
+    co_return primary;
+}
+
+// The patient's holder of appointments without prescription, found or made; none (told) when that failed.
+QCoro::Task<std::optional<PrescriptionWithDetails>> orphanPrescriptionFor(WizardPrescriptionRun run,
+                                                                          PatientWithDetails patient) {
+    if (!patient.patient.id) co_return std::nullopt;
+    std::optional<Prescription> holder;
+    try {
+        if (run.office && run.orphanPrescription) {
+            const qint64 officeId = co_await run.office->getOfficeId();
+            holder = co_await run.orphanPrescription(officeId, *patient.patient.id);
+        }
+    } catch (...) {
+        holder.reset();
+    }
+    if (holder) co_return PrescriptionWithDetails{.prescription = *holder};
+    run.toasts->logError(run.where, u"Termin ohne Rezept konnte nicht vorbereitet werden."_qs);
+    co_return std::nullopt;
+}
+
+// The slot booked on the prescription that fits it (or the holder of appointments without prescription);
+// when it was not booked and the wizard is still there, the dragged length waits for the planner again.
+QCoro::Task<void> bookWizardSlot(WizardPrescriptionRun run, ConfirmedJob* job) {
+    const std::optional<PatientWithDetails> patient = run.writes->createdPatient;
+    if (!patient) co_return;
+    const std::optional<int> duration = DraggedSlotDuration::consumeFor(run.slotStart);
+    std::optional<PrescriptionWithDetails> prescription = co_await prescriptionForSlot(run);
+    if (!prescription) prescription = co_await orphanPrescriptionFor(run, *patient);
+    if (prescription && run.book)
+        *run.booked = co_await run.book(run.where, duration, *prescription, *patient, run.slotTherapistId, *run.slotStart);
+    if (!*run.booked && job->followed()) DraggedSlotDuration::request(run.slotStart, duration);
+}
+
+// The whole finish: the patient and the prescriptions, then the slot when one is given. Succeeds when the
+// writes stood.
+QCoro::Task<void> finishWizard(WizardPrescriptionRun run, ConfirmedJob* job) {
+    if (!run.written && !co_await writeWizardPrescriptions(run, job)) co_return;
+    job->setSucceeded(true);
+    if (run.slotStart) co_await bookWizardSlot(run, job);
 }
 
 }  // namespace
 
-QCoro::Task<bool> PatientWizardViewModel::finish() {
+QCoro::Task<bool> PatientWizardViewModel::finish() { co_return co_await runFinish(false); }
+
+QCoro::Task<bool> PatientWizardViewModel::runFinish(bool withSlot) {
     if (state().saving) co_return false;
-    if (m_finished) co_return true;
+    const bool bookSlot = withSlot && m_args.preSelectedStart;
+    if (m_finished && !bookSlot) co_return true;
     commitCounts();
     setSaving(true);
-    // Confirmed: the patient and its prescriptions belong to the confirmed writes from here on.
+    // Confirmed: the patient, its prescriptions and the slot belong to the confirmed writes from here on.
     m_writes->createdPatient = m_createdPatient;
     WizardPrescriptionRun run{.writes = m_writes,
                               .sole = TherapistService::soleActiveTherapist(state().allTherapists.items()),
@@ -203,8 +263,16 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
                               .active = m_args.activePrescriptions,
                               .entities = m_deps.entities,
                               .links = m_deps.links,
-                              .toasts = &toast(),
-                              .where = context()};
+                              .toasts = ToastRef(toast()),
+                              .where = context(),
+                              .written = m_finished};
+    if (bookSlot) {
+        run.slotStart = m_args.preSelectedStart;
+        run.slotTherapistId = m_args.preSelectedTherapistId;
+        run.book = m_deps.booking.create;
+        run.orphanPrescription = m_deps.orphanPrescription;
+        run.therapyTypeFor = m_deps.therapyTypeFor;
+    }
     if (!m_args.patient) {
         Patient p;
         p.firstName = m_firstName.text().trimmed();
@@ -238,8 +306,9 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
         run.drafts.push_back(std::move(draft));
     }
     const bool withoutPrescription = run.withoutPrescription;
+    const std::shared_ptr<const bool> booked = run.booked;
     ConfirmedJob* job = startConfirmed(u"Patienten-Assistent"_qs,
-                                       [run = std::move(run)](ConfirmedJob* j) { return writeWizardPrescriptions(run, j); });
+                                       [run = std::move(run)](ConfirmedJob* j) { return finishWizard(run, j); });
     OwnerGuard<PatientWizardViewModel> self(this);
     co_await job->untilEnded();
     if (!self) co_return false;
@@ -250,70 +319,23 @@ QCoro::Task<bool> PatientWizardViewModel::finish() {
         m_prescriptionCreated = m_writes->created;
         m_therapistsByPrescription = m_writes->therapistsByPrescription;
     }
+    m_slotBooked = *booked;
     setSaving(false);
     if (!job->succeeded()) co_return false;
     if (!withoutPrescription) m_finished = true;
     co_return true;
 }
 
-// ---- Leaving
-
-QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::prescriptionForSlot() {
-    if (m_savedPrescriptions.empty()) co_return std::nullopt;
-    OwnerGuard<PatientWizardViewModel> self(this);
-    // Copies: the task's promise moves from a non-const lvalue handed to co_return.
-    std::optional<PrescriptionWithDetails> primary = m_primaryPrescription;
-    std::optional<AppointmentType> type;
-    if (m_deps.therapyTypeFor) type = co_await m_deps.therapyTypeFor(m_args.preSelectedTherapistId);
-    if (!self) co_return std::nullopt;
-    if (!type) co_return primary;
-    for (const PrescriptionWithDetails& p : m_savedPrescriptions)
-        if (appointmentTypeFromValue(p.prescription.therapyType) == *type) co_return p;
-    co_return primary;
-}
-
-QCoro::Task<std::optional<PrescriptionWithDetails>> PatientWizardViewModel::orphanPrescriptionFor(PatientWithDetails patient) {
-    if (!patient.patient.id) co_return std::nullopt;
-    OwnerGuard<PatientWizardViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
-    std::optional<Prescription> holder;
-    try {
-        if (m_deps.office && m_deps.orphanPrescription) {
-            const qint64 officeId = co_await m_deps.office->getOfficeId();
-            if (!self) co_return std::nullopt;
-            holder = co_await m_deps.orphanPrescription(officeId, *patient.patient.id);
-        }
-    } catch (...) {
-        holder.reset();
-    }
-    if (holder) co_return PrescriptionWithDetails{.prescription = *holder};
-    toasts->logError(where, u"Termin ohne Rezept konnte nicht vorbereitet werden."_qs);
-    co_return std::nullopt;
-}
-
 void PatientWizardViewModel::startFinish() { auto t = finishAndLeave(); }
 
 QCoro::Task<void> PatientWizardViewModel::finishAndLeave() {
     OwnerGuard<PatientWizardViewModel> self(this);
-    const bool ok = co_await finish();
+    // The slot's appointment is part of the finish: booked also when the wizard goes meanwhile.
+    const bool ok = co_await runFinish(true);
     if (!ok || !self || isDisposed() || !m_createdPatient) co_return;
+    // Booked: the booking closed the picking screens and told it.
+    if (m_slotBooked) co_return;
     const Arguments args = m_args;
-    if (args.preSelectedStart) {
-        const std::optional<int> duration = DraggedSlotDuration::consumeFor(args.preSelectedStart);
-        std::optional<PrescriptionWithDetails> prescription = co_await prescriptionForSlot();
-        if (!self || isDisposed()) co_return;
-        if (!prescription) prescription = co_await orphanPrescriptionFor(*m_createdPatient);
-        if (!self || isDisposed()) co_return;
-        if (prescription && m_deps.booking.create) {
-            const bool booked = co_await m_deps.booking.create(QPointer<QObject>(context()), duration, *prescription,
-                                                               *m_createdPatient, args.preSelectedTherapistId,
-                                                               *args.preSelectedStart);
-            if (booked) co_return;
-        }
-        if (!self || isDisposed()) co_return;
-        DraggedSlotDuration::request(args.preSelectedStart, duration);
-    }
     std::optional<std::map<qint64, std::vector<TherapistWithDetails>>> therapists;
     if (!m_therapistsByPrescription.empty()) {
         therapists.emplace();

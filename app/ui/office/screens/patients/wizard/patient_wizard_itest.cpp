@@ -191,23 +191,79 @@ TEST(PatientWizardITest, ANewPatientWithTwoPrescriptionsAndAResumedFinish) {
     EXPECT_TRUE(d.bookings.empty());
 }
 
-// The user may leave while the finish picks the slot's prescription: the wizard destroyed, its finish
-// ends there, without booking or opening the planner.
-TEST(PatientWizardITest, AFinishWhoseWizardIsDestroyedWhileTheSlotsTypeIsReadEndsThere) {
+// "Patient und Termin erstellen" books the slot as part of the finish: the user may leave while the finish
+// picks the slot's prescription, and the wizard, destroyed there, still has its slot booked once, without
+// opening the planner.
+TEST(PatientWizardITest, AFinishWhoseWizardIsDestroyedWhileTheSlotsTypeIsReadStillBooksTheSlot) {
     WizardDevice d(u"Praxis Talblick"_qs);
     const qint64 sven = addTherapist(d.practice, u"Sven"_qs, u"Lorenz"_qs);
     d.load();
     const QDateTime slot(QDate::currentDate().addDays(3), QTime(11, 0));
     d.typeGate = Stream<bool>();
     auto vm = d.open({.initialName = u"Lea Berg"_qs, .preSelectedStart = slot, .preSelectedTherapistId = sven});
+    DraggedSlotDuration::request(slot, 40);
     auto finishing = vm->finishAndLeave();
     ASSERT_TRUE(spinUntil([&] { return !d.typeGate->state()->listeners.empty(); }, 20000));
     EXPECT_EQ(d.count(u"patient"_qs, u"true"_qs), 1) << "the patient was saved before";
-    vm.reset();
+    FreedMemory freed;
+    freed.destroy(vm);
     d.typeGate->add(true);
-    spinFor(300);
-    EXPECT_TRUE(d.bookings.empty());
+    await(std::move(finishing));
+    await(ConfirmedWrites::shared().idle());
+    ASSERT_EQ(d.bookings.size(), 1u);
+    EXPECT_EQ(d.bookings[0].minutes, 40);
+    EXPECT_EQ(d.bookings[0].therapistId, sven);
+    EXPECT_EQ(d.bookings[0].patient.patient.lastName, u"Berg"_qs);
+    EXPECT_EQ(d.bookings[0].prescription.prescription.patientId, d.bookings[0].patient.patient.id);
     EXPECT_TRUE(d.replaced.empty());
+    EXPECT_TRUE(d.toasts.shown.empty());
+}
+
+// The wizard goes (view model deleted, memory reused, view gone) at each request of "Patient und Termin
+// erstellen": the patient and its prescription are stored once and the slot is booked once for them.
+TEST(PatientWizardITest, AFinishWithASlotWhoseWizardGoesAtEachWaitBooksTheSlotOnce) {
+    WizardDevice d(u"Praxis am Mühlbach"_qs);
+    const qint64 katrin = addTherapist(d.practice, u"Katrin"_qs, u"Engel"_qs);
+    const Treatment kg = d.addTreatment(u"Krankengymnastik"_qs);
+    d.load();
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const QString last = u"Sommer"_qs + QString::number(holdAt);
+        const QDateTime slot(QDate::currentDate().addDays(2), QTime(8 + holdAt % 10, 0));
+        d.bookings.clear();
+        d.replaced.clear();
+        d.toasts.shown.clear();
+        auto vm = d.open({.initialName = u"Rita "_qs + last, .preSelectedStart = slot, .preSelectedTherapistId = katrin});
+        vm->toggleTreatment(1, byId(*vm, *kg.id));
+        auto view = std::make_unique<QObject>();
+        vm->attachContext(view.get());
+        HeldWaits waits(holdAt);
+        QStringList steps;
+        d.client->setSendInterceptor(passingEveryRequest(waits, steps));
+
+        QCoro::Task<void> running = vm->finishAndLeave();
+        const bool held = waits.closeAtHeldWait(running, vm, view);
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        d.client->setSendInterceptor({});
+
+        EXPECT_EQ(d.count(u"patient"_qs, u"last_name IS NOT NULL"_qs), holdAt) << "one patient a finish";
+        const QString patientId = sql(u"SELECT id FROM public.patient WHERE office_id = %1 AND last_name IS NOT NULL "
+                                      u"ORDER BY id DESC LIMIT 1"_qs.arg(d.practice.officeId));
+        EXPECT_EQ(d.count(u"prescription"_qs, u"patient_id = "_qs + patientId), 1);
+        ASSERT_EQ(d.bookings.size(), 1u) << steps.join(u", "_qs).toStdString();
+        EXPECT_EQ(QString::number(d.bookings[0].patient.patient.id.value_or(0)), patientId);
+        EXPECT_EQ(d.bookings[0].prescription.prescription.patientId, d.bookings[0].patient.patient.id);
+        EXPECT_EQ(d.bookings[0].therapistId, katrin);
+        EXPECT_TRUE(d.replaced.empty());
+        EXPECT_TRUE(d.toasts.shown.empty());
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_GE(waitCount, 3);
 }
 
 TEST(PatientWizardITest, AGivenPatientGetsItsTwoFieldsAndTheGivenPrescriptionItsCount) {

@@ -284,8 +284,8 @@ private:
     void setSaving(bool saving);
     void markEntered();
     void updateDraft(int key, const std::function<void(PatientWizardPrescription&)>& change);
-    QCoro::Task<std::optional<PrescriptionWithDetails>> prescriptionForSlot();
-    QCoro::Task<std::optional<PrescriptionWithDetails>> orphanPrescriptionFor(PatientWithDetails patient);
+    // The finish as one confirmed job: the writes and, `withSlot` and a slot given, the slot's appointment.
+    QCoro::Task<bool> runFinish(bool withSlot);
 
     Arguments m_args;
     Dependencies m_deps;
@@ -310,6 +310,8 @@ private:
     bool m_officeLoaded = false;
     bool m_slotPrescriptionEnsured = false;
     bool m_finished = false;
+    // The last finish booked the slot.
+    bool m_slotBooked = false;
     bool m_leaving = false;
     std::optional<PatientWithDetails> m_createdPatient;
     std::optional<PrescriptionWithDetails> m_primaryPrescription;

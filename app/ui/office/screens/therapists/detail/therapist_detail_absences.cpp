@@ -46,7 +46,7 @@ QCoro::Task<bool> TherapistDetailViewModel::resolveAppointmentConflicts(std::vec
     co_return co_await m_deps.conflicts->resolve(context(), std::move(conflicts), *t, std::move(change), kind);
 }
 
-QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService* children, ToastService* toasts,
+QCoro::Task<bool> TherapistDetailViewModel::storeNewAbsence(UniversalOneToManyService* children, ToastRef toasts,
                                                             QPointer<QObject> where, TherapistAbsence absence,
                                                             bool request) {
     const std::optional<TherapistAbsence> stored = co_await children->add(absence);
@@ -70,7 +70,7 @@ QCoro::Task<void> TherapistDetailViewModel::onAddAbsence(DateTimeRange range, QS
         if (!self) co_return;
     }
     // A confirmed absence is stored and told also when the page closes while it is written.
-    const WorkingTimeChange insert = [office = m_deps.office, children = m_deps.children, toasts = &toast(),
+    const WorkingTimeChange insert = [office = m_deps.office, children = m_deps.children, toasts = ToastRef(toast()),
                                       where = QPointer<QObject>(context()), therapistId, range, reason,
                                       request]() -> QCoro::Task<bool> {
         const qint64 officeId = co_await office->getOfficeId();

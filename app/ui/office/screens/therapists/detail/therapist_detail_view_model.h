@@ -316,7 +316,7 @@ private:
     // The absence edit and delete guard: the therapist may be managed, and the person manages absences
     // or the absence is a request.
     bool mayChangeAbsence(const TherapistAbsence& absence) const;
-    static QCoro::Task<bool> storeNewAbsence(UniversalOneToManyService* children, ToastService* toasts,
+    static QCoro::Task<bool> storeNewAbsence(UniversalOneToManyService* children, ToastRef toasts,
                                              QPointer<QObject> where, TherapistAbsence absence, bool request);
 
     Dependencies m_deps;

@@ -205,16 +205,18 @@ QCoro::Task<void> AppointmentConflictsFlowImpl::writeResolution(ConfirmedJob* jo
                                                                 std::optional<qint64> fallback,
                                                                 std::vector<AppointmentWithDetails> conflicts,
                                                                 Therapist therapist, QPointer<QObject> screen) {
+    // Taken before the first wait: a registry reset may end the toast service while the writes run.
+    const ToastRef toasts(toast());
     if (transfer) {
         const AppointmentWritesOutcome moved = co_await m_deps.reassignment.applyTransfer(plan, fallback);
         flushChangeMails();
-        if (!moved.complete()) tellOutcome(toast(), screen.data(), moved, transferOutcomeText(moved, therapist));
+        if (!moved.complete()) tellOutcome(*toasts, screen.data(), moved, transferOutcomeText(moved, therapist));
         job->setSucceeded(moved.complete());
         co_return;
     }
     const AppointmentWritesOutcome cancelled = co_await m_deps.reassignment.cancelAll(conflicts);
     flushChangeMails();
-    if (!cancelled.complete()) tellOutcome(toast(), screen.data(), cancelled, cancelOutcomeText(cancelled));
+    if (!cancelled.complete()) tellOutcome(*toasts, screen.data(), cancelled, cancelOutcomeText(cancelled));
     job->setSucceeded(cancelled.complete());
 }
 

@@ -2,6 +2,7 @@
 #include "ui/office/screens/patients/detail/addappointment/add_appointment_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/appointment_dao.h"
@@ -146,68 +147,78 @@ QCoro::Task<std::optional<FinderSlot>> AddAppointmentViewModel::findOccupiedSlot
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
-    if (m_creationRunning) co_return false;
-    m_creationRunning = true;
-    OwnerGuard<AddAppointmentViewModel> self(this);
-    struct EndRun {
-        QPointer<AddAppointmentViewModel> vm;
-        ~EndRun() {
-            if (vm) {
-                vm->m_creationRunning = false;
-                vm->setCreating(false);
-            }
+namespace {
+
+using OrphanPrescription = std::function<QCoro::Task<std::optional<Prescription>>(qint64 officeId, qint64 patientId)>;
+
+// The id of the patient's holder prescription; throws when none could be had.
+QCoro::Task<qint64> orphanPrescriptionId(OrphanPrescription orphanPrescription, qint64 officeId, qint64 patientId) {
+    std::optional<Prescription> orphan;
+    if (orphanPrescription) orphan = co_await orphanPrescription(officeId, patientId);
+    if (!orphan || !orphan->id) throw std::runtime_error("Orphan prescription could not be created.");
+    co_return qint64(*orphan->id);
+}
+
+// The backend's mail of the new appointments; a failure is told in the application's view.
+QCoro::Task<NewAppointmentsMail> sendNewAppointmentsMail(BackendClient* backend, ToastRef toasts,
+                                                         std::function<QObject*()> root, qint64 patientId) {
+    Json body;
+    std::exception_ptr error;
+    try {
+        if (!backend) throw std::logic_error("no backend client");
+        body = co_await invokeFunction(*backend, u"send_new_appointments_email"_qs, Json{{"patient_id", patientId}});
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        debugLog(u"❌ send_new_appointments_email failed: "_qs + describe(error));
+        toasts->logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
+        co_return NewAppointmentsMail::none;
+    }
+    if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) {
+        if (body.contains("skipped") && !body["skipped"].is_null()) co_return NewAppointmentsMail::none;
+        if (body.contains("held") && body["held"].is_boolean() && body["held"].get<bool>()) {
+            AppValues::instance().setHeldMailTriggeredByUser(true);
+            co_return NewAppointmentsMail::held;
         }
-    } endRun{self};
-    const auto alive = [&] { return self && !self->isDisposed(); };
-    const Dependencies deps = m_deps;
-    const ToastRef toasts(toast());
-    const QPointer<QObject> shown = context();
+        co_return NewAppointmentsMail::sent;
+    }
+    debugLog(u"⚠️ send_new_appointments_email returned unexpected payload: "_qs + QString::fromStdString(body.dump()));
+    co_return NewAppointmentsMail::none;
+}
 
-    const std::optional<QString> block =
-        deps.permissions ? deps.permissions->appointmentTimeChangeBlock(kCreateAction)
-                         : std::optional<QString>(kCreateAction + u" — dafür fehlt dieser Rolle das Recht."_qs);
-    if (block) {
-        toasts->logBlocked(context(), *block);
-        co_return false;
-    }
-    const std::optional<Patient> patient = state().selectedPatient();
-    if (!patient || !patient->id) {
-        toasts->logError(context(), u"Erstellen der Termine fehlgeschlagen."_qs);
-        co_return false;
-    }
-    // A range confirmed twice is one appointment.
+QCoro::Task<void> mailNewAppointments(BackendClient* backend, ToastRef toasts, std::function<QObject*()> root,
+                                      qint64 patientId) {
+    const NewAppointmentsMail mail = co_await sendNewAppointmentsMail(backend, toasts, root, patientId);
+    if (mail == NewAppointmentsMail::sent)
+        toasts->logInfo(root ? root() : nullptr, u"Patient wurde per E-Mail benachrichtigt."_qs);
+    else if (mail == NewAppointmentsMail::held)
+        toasts->logInfo(root ? root() : nullptr, u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs);
+}
+
+// The planner's confirmed slots as the confirmed writes create them: what the planner read before, and
+// the services and functions it writes through.
+struct AppointmentCreation {
+    AddAppointmentViewModel::Dependencies deps;
+    Patient patient;
     std::vector<FinderSlot> slots;
-    for (const FinderSlot& s : state().confirmedSlots())
-        if (std::none_of(slots.begin(), slots.end(), [&](const FinderSlot& o) { return o.range == s.range; }))
-            slots.push_back(s);
-    if (slots.empty()) {
-        toasts->logErrorUnreported(context(), u"Keine Termine ausgewählt."_qs);
-        co_return false;
-    }
-    const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);
-    if (collision) {
-        const DateTimeRange& r = collision->range;
-        toasts->logBlocked(shown, r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
-                                         u"–"_qs + hhmm(r.end) + u" ist bei "_qs + collision->therapist.formattedName() +
-                                         u" schon belegt. Bitte einen anderen Zeitraum wählen."_qs);
-        co_return false;
-    }
-    if (!alive()) co_return false;
-
-    const qint64 patientId = *patient->id;
-    const std::optional<Therapist> firstTherapist = state().selectedTherapist();
-    const std::optional<qint64> waitlistEntry = m_waitlistEntryId;
-    const std::vector<Treatment> activeTreatments{state().selectedTreatments().begin(), state().selectedTreatments().end()};
     std::vector<std::vector<Treatment>> slotTreatments;
-    for (const FinderSlot& s : slots)
-        slotTreatments.push_back(treatmentsFor(s.prescription ? s.prescription->prescription.id : std::nullopt));
-    const auto hasPrescription = [](const FinderSlot& s) { return s.prescription && s.prescription->prescription.id; };
+    std::vector<Treatment> activeTreatments;
+    std::optional<Therapist> firstTherapist;
+    std::optional<qint64> waitlistEntry;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
+    QPointer<QObject> shown;
+};
 
-    setCreating(true);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!alive()) co_return false;
+bool hasPrescription(const FinderSlot& s) { return s.prescription && s.prescription->prescription.id; }
 
+// The appointments in one batch, their treatment links, the patient's therapist, the waitlist entry and
+// the messages; the mail to the patient as a job of its own. Succeeds once the appointments stand.
+QCoro::Task<void> createConfirmedAppointments(AppointmentCreation run, ConfirmedJob* job) {
+    const AddAppointmentViewModel::Dependencies& deps = run.deps;
+    const ToastRef toasts = run.toasts;
+    const qint64 patientId = *run.patient.id;
+    const std::vector<FinderSlot>& slots = run.slots;
     std::vector<Appointment> rows;
     std::vector<Appointment> stored;
     std::optional<SmallBusinessUsage> usage;
@@ -215,7 +226,6 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     try {
         if (!deps.officeService) throw std::logic_error("no office service");
         const qint64 officeId = co_await deps.officeService->getOfficeId();
-        if (!alive()) co_return false;
 
         std::optional<qint64> orphanId;
         if (std::any_of(slots.begin(), slots.end(), [&](const FinderSlot& s) { return !hasPrescription(s); })) {
@@ -226,13 +236,11 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
             } catch (...) {
                 usageError = std::current_exception();
             }
-            if (!alive()) co_return false;
             if (usageError) {
                 debugLog(u"⚠️ Kleinunternehmer-Prüfung fehlgeschlagen: "_qs + describe(usageError));
                 usage.reset();
             }
-            orphanId = co_await findOrCreateOrphanPrescriptionId(officeId, patientId);
-            if (!alive()) co_return false;
+            orphanId = co_await orphanPrescriptionId(deps.orphanPrescription, officeId, patientId);
         }
 
         for (const FinderSlot& s : slots) {
@@ -259,23 +267,23 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A message goes on the planner while it is there, else in the application's view.
+    const auto where = [&]() -> QObject* {
+        if (run.shown && job->followed()) return run.shown;
+        return deps.rootContext ? deps.rootContext() : nullptr;
+    };
     if (failure) {
         const QString text = describe(failure);
         debugLog(u"❌ createAppointments failed: "_qs + text);
-        toasts->logError(shown, text.contains(u"Overlapping")
-                                           ? u"Termine konnten nicht erstellt werden — mindestens ein Zeitraum ist beim "
-                                             u"Therapeuten bereits belegt."_qs
-                                           : u"Termine konnten nicht erstellt werden."_qs);
-        co_return false;
+        toasts->logError(where(), text.contains(u"Overlapping")
+                                      ? u"Termine konnten nicht erstellt werden — mindestens ein Zeitraum ist beim "
+                                        u"Therapeuten bereits belegt."_qs
+                                      : u"Termine konnten nicht erstellt werden."_qs);
+        co_return;
     }
 
-    // From here on the appointments exist: nothing below reports them as not created, and a second
-    // press finds no slots to create again.
-    if (alive()) setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}}));
-    const auto where = [&]() -> QObject* {
-        if (alive()) return context();
-        return deps.rootContext ? deps.rootContext() : nullptr;
-    };
+    // From here on the appointments exist: nothing below reports them as not created.
+    job->setSucceeded(true);
 
     std::multimap<RowKey, std::size_t> byKey;
     for (std::size_t i = 0; i < rows.size(); ++i) byKey.emplace(keyOf(rows[i]), i);
@@ -284,7 +292,7 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         if (!row.id) continue;
         const auto it = byKey.find(keyOf(row));
         if (it == byKey.end()) continue;
-        for (const Treatment& t : slotTreatments[it->second])
+        for (const Treatment& t : run.slotTreatments[it->second])
             if (t.id) pairs.push_back(IdPair{.firstId = *row.id, .secondId = *t.id});
         byKey.erase(it);
     }
@@ -302,7 +310,8 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         }
     }
 
-    if (firstTherapist && firstTherapist->id && firstTherapist->id != patient->therapistId) {
+    const std::optional<Therapist>& firstTherapist = run.firstTherapist;
+    if (firstTherapist && firstTherapist->id && firstTherapist->id != run.patient.therapistId) {
         std::exception_ptr error;
         try {
             const bool updated =
@@ -323,11 +332,11 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
 
     if (deps.tracking) deps.tracking->trackAppointmentCreated(int(rows.size()));
     toasts->logInfo(where(), QString::number(rows.size()) + (rows.size() == 1 ? u" Termin"_qs : u" Termine"_qs) +
-                                u" erstellt."_qs);
+                                 u" erstellt."_qs);
 
     if (usage) {
         qint64 price = 0;
-        for (const Treatment& t : activeTreatments) price += treatmentUnitPriceCents(t, patient->insuranceType);
+        for (const Treatment& t : run.activeTreatments) price += treatmentUnitPriceCents(t, run.patient.insuranceType);
         // Only the new appointments without prescription add to the small-business revenue.
         const int year = Clock::now().toLocal().date().year();
         qint64 count = 0;
@@ -336,14 +345,14 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
         if (const auto warning = smallBusinessWarningMessage(price * count, *usage)) toasts->logWarning(where(), *warning);
     }
 
-    if (waitlistEntry) {
+    if (run.waitlistEntry) {
         bool deleted = false;
         std::exception_ptr error;
         try {
-            deleted = co_await deps.entities->delete_<WaitlistEntry>(*waitlistEntry);
+            deleted = co_await deps.entities->delete_<WaitlistEntry>(*run.waitlistEntry);
             if (deleted && deps.database) {
                 try {
-                    co_await deps.database->waitlistEntryDao().deleteById(*waitlistEntry);
+                    co_await deps.database->waitlistEntryDao().deleteById(*run.waitlistEntry);
                 } catch (const std::exception&) {
                     // The row is marked deleted and no longer listed.
                 }
@@ -356,48 +365,88 @@ QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
     }
 
     const bool messaging = deps.messagingEnabled ? deps.messagingEnabled() : true;
-    if (messaging && !patient->email.value_or(QString()).trimmed().isEmpty()) {
-        auto mail = [](OwnerGuard<AddAppointmentViewModel> vm, qint64 id, ToastRef toasts,
-                       std::function<QObject*()> root) -> QCoro::Task<void> {
-            if (!vm) co_return;
-            const NewAppointmentsMail mail = co_await vm->sendNewAppointmentsMail(id);
-            if (mail == NewAppointmentsMail::sent)
-                toasts->logInfo(root ? root() : nullptr, u"Patient wurde per E-Mail benachrichtigt."_qs);
-            else if (mail == NewAppointmentsMail::held)
-                toasts->logInfo(root ? root() : nullptr, u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs);
-        };
-        auto t = mail(self, patientId, toasts, deps.rootContext);
-    }
-    co_return true;
+    if (messaging && !run.patient.email.value_or(QString()).trimmed().isEmpty())
+        ConfirmedWrites::shared().start(u"Terminbenachrichtigung"_qs,
+                                        [backend = deps.backend, toasts, root = deps.rootContext, patientId](ConfirmedJob*) {
+                                            return mailNewAppointments(backend, toasts, root, patientId);
+                                        });
 }
 
-QCoro::Task<NewAppointmentsMail> AddAppointmentViewModel::sendNewAppointmentsMail(qint64 patientId) {
-    BackendClient* backend = m_deps.backend;
-    const ToastRef toasts(toast());
-    const std::function<QObject*()> root = m_deps.rootContext;
-    Json body;
-    std::exception_ptr error;
-    try {
-        if (!backend) throw std::logic_error("no backend client");
-        body = co_await invokeFunction(*backend, u"send_new_appointments_email"_qs, Json{{"patient_id", patientId}});
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        debugLog(u"❌ send_new_appointments_email failed: "_qs + describe(error));
-        toasts->logError(root ? root() : nullptr, u"Termine erstellt, aber E-Mail konnte nicht gesendet werden."_qs);
-        co_return NewAppointmentsMail::none;
-    }
-    if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) {
-        if (body.contains("skipped") && !body["skipped"].is_null()) co_return NewAppointmentsMail::none;
-        if (body.contains("held") && body["held"].is_boolean() && body["held"].get<bool>()) {
-            AppValues::instance().setHeldMailTriggeredByUser(true);
-            co_return NewAppointmentsMail::held;
+}  // namespace
+
+QCoro::Task<bool> AddAppointmentViewModel::createAppointments() {
+    if (m_creationRunning) co_return false;
+    m_creationRunning = true;
+    OwnerGuard<AddAppointmentViewModel> self(this);
+    struct EndRun {
+        QPointer<AddAppointmentViewModel> vm;
+        ~EndRun() {
+            if (vm) {
+                vm->m_creationRunning = false;
+                vm->setCreating(false);
+            }
         }
-        co_return NewAppointmentsMail::sent;
+    } endRun{self};
+    const auto alive = [&] { return self && !self->isDisposed(); };
+    const ToastRef toasts(toast());
+    const QPointer<QObject> shown = context();
+
+    const std::optional<QString> block =
+        m_deps.permissions ? m_deps.permissions->appointmentTimeChangeBlock(kCreateAction)
+                           : std::optional<QString>(kCreateAction + u" — dafür fehlt dieser Rolle das Recht."_qs);
+    if (block) {
+        toasts->logBlocked(shown, *block);
+        co_return false;
     }
-    debugLog(u"⚠️ send_new_appointments_email returned unexpected payload: "_qs + QString::fromStdString(body.dump()));
-    co_return NewAppointmentsMail::none;
+    const std::optional<Patient> patient = state().selectedPatient();
+    if (!patient || !patient->id) {
+        toasts->logError(shown, u"Erstellen der Termine fehlgeschlagen."_qs);
+        co_return false;
+    }
+    // A range confirmed twice is one appointment.
+    std::vector<FinderSlot> slots;
+    for (const FinderSlot& s : state().confirmedSlots())
+        if (std::none_of(slots.begin(), slots.end(), [&](const FinderSlot& o) { return o.range == s.range; }))
+            slots.push_back(s);
+    if (slots.empty()) {
+        toasts->logErrorUnreported(shown, u"Keine Termine ausgewählt."_qs);
+        co_return false;
+    }
+    const std::optional<FinderSlot> collision = co_await findOccupiedSlot(slots);
+    if (collision) {
+        const DateTimeRange& r = collision->range;
+        toasts->logBlocked(shown, r.start.toLocal().toQDateTime().toString(u"dd.MM.yyyy"_qs) + u", "_qs + hhmm(r.start) +
+                                      u"–"_qs + hhmm(r.end) + u" ist bei "_qs + collision->therapist.formattedName() +
+                                      u" schon belegt. Bitte einen anderen Zeitraum wählen."_qs);
+        co_return false;
+    }
+    if (!alive()) co_return false;
+
+    AppointmentCreation run{.deps = m_deps,
+                            .patient = *patient,
+                            .slots = slots,
+                            .activeTreatments = {state().selectedTreatments().begin(), state().selectedTreatments().end()},
+                            .firstTherapist = state().selectedTherapist(),
+                            .waitlistEntry = m_waitlistEntryId,
+                            .toasts = toasts,
+                            .shown = shown};
+    for (const FinderSlot& s : slots)
+        run.slotTreatments.push_back(treatmentsFor(s.prescription ? s.prescription->prescription.id : std::nullopt));
+
+    setCreating(true);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive()) co_return false;
+
+    // From its first write to its last message the creation belongs to the confirmed writes; the planner
+    // shows it while it is there.
+    ConfirmedJob* job = startConfirmed(kCreateAction, [run = std::move(run)](ConfirmedJob* j) {
+        return createConfirmedAppointments(run, j);
+    });
+    co_await job->untilEnded();
+    const bool created = job->succeeded();
+    // A second press finds no slots to create again.
+    if (created && alive()) setState(state().copyWith({.confirmedSlots = std::vector<FinderSlot>{}}));
+    co_return created;
 }
 
 QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
@@ -434,10 +483,7 @@ QCoro::Task<bool> AddAppointmentViewModel::deleteWaitlistEntry() {
 }
 
 QCoro::Task<qint64> AddAppointmentViewModel::findOrCreateOrphanPrescriptionId(qint64 officeId, qint64 patientId) {
-    std::optional<Prescription> orphan;
-    if (m_deps.orphanPrescription) orphan = co_await m_deps.orphanPrescription(officeId, patientId);
-    if (!orphan || !orphan->id) throw std::runtime_error("Orphan prescription could not be created.");
-    co_return qint64(*orphan->id);
+    co_return co_await orphanPrescriptionId(m_deps.orphanPrescription, officeId, patientId);
 }
 
 }  // namespace halvex

@@ -18,7 +18,10 @@
 #include "data/services/permissions/permission_service.h"
 #include "data/services/preferences/preferences.h"
 #include "data/services/prescriptions/orphan_prescription.h"
+#include "core/confirmed_writes.h"
 #include "stand_in.h"
+#include "test_support/freed_memory.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
 
@@ -181,6 +184,67 @@ TEST(AddAppointmentCreateITest, CreatesTheSlotsInOneBatchWithTheirLinksAndEveryt
     EXPECT_EQ(f.toasts.contexts.back(), &f.root);
     EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
     vm->dispose();
+}
+
+// The planner goes (view model deleted, memory reused) at each wait of "Termine erstellen": while it waits the
+// quit would wait for the creation by its name; the appointments, their links, the patient's therapist, the
+// waitlist entry and the mail are all written once, and each message is told in the application's view.
+TEST(AddAppointmentCreateITest, ACreationWhosePlannerGoesAtEachWaitWritesEverythingOnce) {
+    CreateFixture f;
+    const Treatment kg = f.addTreatment(u"Krankengymnastik"_qs, 2600);
+    int waitCount = 0;
+    for (int holdAt = 1;; ++holdAt) {
+        SCOPED_TRACE(holdAt);
+        const Patient anna = f.addPatient(u"Anna"_qs + QString::number(holdAt), u"anna.berger@example.de"_qs);
+        Prescription rx;
+        rx.officeId = f.practice.officeId, rx.patientId = *anna.id, rx.createdAt = Clock::now();
+        rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = 10;
+        rx.therapyType = u"physiotherapie"_qs;
+        rx = *await(f.a.sync.entities.add(rx));
+        WaitlistEntry entry;
+        entry.officeId = f.practice.officeId, entry.patientId = *anna.id, entry.createdAt = Clock::nowUtc();
+        entry = *await(f.a.sync.entities.add(entry));
+        f.load();
+        auto vm = f.open(anna, PrescriptionWithDetails{.prescription = rx, .treatments = {kg}}, entry.id);
+        ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value() && vm->state().selectedPrescription(); }));
+        const int week = 7 * holdAt;
+        for (const DateTimeRange& r : {f.at(week, 9, 0, 40), f.at(week + 2, 10, 0, 40)}) vm->addToConfirmed(r);
+        f.toasts.shown.clear();
+
+        HeldWaits waits(holdAt);
+        QStringList steps;
+        f.a.client->setSendInterceptor(passingEveryRequest(waits, steps));
+        QCoro::Task<bool> running = vm->createAppointments();
+        const bool held = waits.reached(running);
+        if (held) {
+            const QStringList names = ConfirmedWrites::shared().runningNames();
+            EXPECT_FALSE(names.isEmpty()) << steps.join(u", "_qs).toStdString();
+            for (const QString& name : names)
+                EXPECT_TRUE(name == u"Termine erstellen"_qs || name == u"Terminbenachrichtigung"_qs) << name.toStdString();
+            FreedMemory freed;
+            freed.destroy(vm);
+            waits.release();
+        }
+        await(std::move(running));
+        await(ConfirmedWrites::shared().idle());
+        f.a.client->setSendInterceptor({});
+
+        const QString ids = f.psql(u"SELECT string_agg(id::text, ',') FROM public.appointment WHERE patient_id = %1 "
+                                   u"AND NOT deleted AND prescription_id = %2"_qs.arg(*anna.id).arg(*rx.id));
+        ASSERT_EQ(ids.split(u',').size(), 2) << steps.join(u", "_qs).toStdString();
+        EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.appointment_treatment WHERE appointment_id IN (%1)"_qs.arg(ids)), u"2"_qs);
+        EXPECT_EQ(f.psql(u"SELECT therapist_id FROM public.patient WHERE id = %1"_qs.arg(*anna.id)), QString::number(f.katrin));
+        EXPECT_EQ(f.psql(u"SELECT deleted FROM public.waitlist_entries WHERE id = %1"_qs.arg(*entry.id)), u"t"_qs);
+        EXPECT_EQ(steps.count(u"POST /functions/v1/send_new_appointments_email"_qs), 1) << steps.join(u", "_qs).toStdString();
+        EXPECT_EQ(f.toasts.of(u"info"_qs), (QStringList{u"2 Termine erstellt."_qs, u"Warteeintrag gelöscht."_qs,
+                                                        u"E-Mail an den Patienten liegt unter Nachrichten › Freigabe bereit."_qs}));
+        EXPECT_TRUE(f.toasts.of(u"error"_qs).isEmpty());
+        if (!held) {
+            waitCount = waits.passed();
+            break;
+        }
+    }
+    EXPECT_GE(waitCount, 4);
 }
 
 TEST(AddAppointmentCreateITest, SlotsWithoutPrescriptionShareTheHolderPrescriptionAndWarnNearTheLimit) {

@@ -264,7 +264,6 @@ public:
     QCoro::Task<bool> createAppointments();
     // The first confirmed slot that collides with a booked appointment or an earlier slot of its therapist.
     QCoro::Task<std::optional<FinderSlot>> findOccupiedSlot(std::vector<FinderSlot> slots);
-    QCoro::Task<NewAppointmentsMail> sendNewAppointmentsMail(qint64 patientId);
     QCoro::Task<bool> deleteWaitlistEntry();
     // The treatments to link for a slot of that prescription.
     std::vector<Treatment> treatmentsFor(std::optional<qint64> prescriptionId) const;

@@ -115,6 +115,7 @@ QCoro::Task<std::optional<AppointmentType>> therapyTypeForTherapist(std::optiona
 QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPointer<QObject> context,
                                               PlannerEntryOptions options, PlannerEntrySources sources) {
     if (!patient.patient.id) co_return;
+    const ToastRef toasts(sources.toast);
     const qint64 patientId = *patient.patient.id;
     const auto all = co_await firstListOrEmpty(sources.prescriptions);
     const auto invoices = co_await firstListOrEmpty(sources.invoices);
@@ -163,8 +164,7 @@ QCoro::Task<void> openTerminplannerForPatient(PatientWithDetails patient, QPoint
             }
             if (!context) co_return;
             if (!ensured) {
-                ToastService& toast = sources.toast ? *sources.toast : ToastService::shared();
-                toast.logError(context, u"Behandlungen konnten nicht gespeichert werden."_qs);
+                toasts->logError(context, u"Behandlungen konnten nicht gespeichert werden."_qs);
                 co_return;
             }
             if (i == *candidate) chosen = std::move(*ensured);

@@ -143,7 +143,7 @@ QCoro::Task<bool> PatientDetailViewModel::applyProposalField(PatientSignature pr
 struct ProposalWrites {
     UniversalEntityService* entities = nullptr;
     OfficeService* office = nullptr;
-    ToastService* toasts = nullptr;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
     QPointer<QObject> where;
     qint64 patientId = 0;
 };
@@ -264,7 +264,7 @@ QCoro::Task<void> rejectAll(ProposalWrites w, std::vector<PatientSignature> mast
 ProposalWrites PatientDetailViewModel::proposalWrites() {
     return ProposalWrites{.entities = m_deps.entities,
                           .office = m_deps.office,
-                          .toasts = &toast(),
+                          .toasts = ToastRef(toast()),
                           .where = context(),
                           .patientId = state().patientId().value_or(0)};
 }

@@ -41,7 +41,9 @@ QString dateText(const Timestamp& t) { return t.toLocal().toQDateTime().toString
 
 bool shown(const QPointer<QObject>& context) { return context && isContextMounted(context.data()); }
 
-ToastService& toastOf(const SlotBookingDependencies& deps) { return deps.toast ? *deps.toast : ToastService::shared(); }
+// Taken before a coroutine's first wait: it tells through the process-wide service once a registry reset
+// has ended the one given.
+ToastRef toastOf(const SlotBookingDependencies& deps) { return ToastRef(deps.toast); }
 
 QObject* rootOf(const SlotBookingDependencies& deps) { return deps.rootContext ? deps.rootContext() : nullptr; }
 
@@ -133,7 +135,8 @@ QString activePrescriptionSummary(const PrescriptionWithDetails& p) {
 
 namespace {
 
-QCoro::Task<void> stopAskingForCurrentUser(std::optional<UserProfile> profile, SlotBookingDependencies deps) {
+QCoro::Task<void> stopAskingForCurrentUser(std::optional<UserProfile> profile, SlotBookingDependencies deps,
+                                           ToastRef toasts) {
     if (!profile || profile->id <= 0) co_return;
     bool ok = false;
     if (deps.entities) {
@@ -144,14 +147,14 @@ QCoro::Task<void> stopAskingForCurrentUser(std::optional<UserProfile> profile, S
         }
     }
     if (!ok)
-        toastOf(deps).logError(rootOf(deps),
-                               u"Der Termin wird erstellt, die Einstellung konnte aber nicht gespeichert werden."_qs);
+        toasts->logError(rootOf(deps), u"Der Termin wird erstellt, die Einstellung konnte aber nicht gespeichert werden."_qs);
 }
 
 }  // namespace
 
 QCoro::Task<bool> confirmActivePrescriptionForSlot(QPointer<QObject> context, PrescriptionWithDetails prescription,
                                                    QDateTime start, SlotBookingDependencies deps) {
+    const ToastRef toasts = toastOf(deps);
     const std::optional<UserProfile> profile = deps.currentProfile ? deps.currentProfile() : std::nullopt;
     if (profile && profile->confirmActivePrescription == false) co_return true;
     if (!shown(context)) co_return false;
@@ -171,7 +174,7 @@ QCoro::Task<bool> confirmActivePrescriptionForSlot(QPointer<QObject> context, Pr
     const std::optional<bool> answer =
         co_await showDialogAlert(std::move(args), {}, deps.dialogs ? *deps.dialogs : DialogHost::shared());
     if (stopAsking) {
-        auto t = stopAskingForCurrentUser(profile, deps);
+        auto t = stopAskingForCurrentUser(profile, deps, toasts);
         co_return true;
     }
     co_return answer.value_or(false);
@@ -196,7 +199,7 @@ QString appointmentCreatedToastMessage(bool mailPrepared, const PrescriptionWith
 
 // ---- The mail
 
-QCoro::Task<bool> prepareNewAppointmentsMail(qint64 patientId, SlotBookingDependencies deps) {
+QCoro::Task<bool> prepareNewAppointmentsMail(qint64 patientId, SlotBookingDependencies deps, ToastRef toasts) {
     Json body;
     std::exception_ptr error;
     try {
@@ -208,7 +211,7 @@ QCoro::Task<bool> prepareNewAppointmentsMail(qint64 patientId, SlotBookingDepend
     }
     if (error) {
         debugLog(u"❌ send_new_appointments_email failed: "_qs + failureCode(error));
-        toastOf(deps).logError(rootOf(deps), u"Termin erstellt, aber die E-Mail konnte nicht vorbereitet werden."_qs);
+        toasts->logError(rootOf(deps), u"Termin erstellt, aber die E-Mail konnte nicht vorbereitet werden."_qs);
         co_return false;
     }
     if (body.is_object() && body.contains("ok") && body["ok"].is_boolean() && body["ok"].get<bool>()) {
@@ -226,7 +229,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
                                            PrescriptionWithDetails prescription, PatientWithDetails patient,
                                            std::optional<qint64> wishedTherapistId, QDateTime startTime,
                                            SlotBookingDependencies deps) {
-    ToastService& toasts = toastOf(deps);
+    const ToastRef toasts = toastOf(deps);
     if (!patient.patient.id) co_return false;
     const qint64 patientId = *patient.patient.id;
 
@@ -234,7 +237,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
         deps.permissions ? deps.permissions->appointmentTimeChangeBlock(kCreateAction)
                          : std::optional<QString>(kCreateAction + u" — dafür fehlt dieser Rolle das Recht."_qs);
     if (block) {
-        toasts.logBlocked(context.data(), *block);
+        toasts->logBlocked(context.data(), *block);
         co_return false;
     }
 
@@ -251,7 +254,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
     } else if (patient.therapist && patient.therapist->id && patient.therapist->active) {
         therapistId = patient.therapist->id;
     } else {
-        if (shown(context)) toasts.logErrorUnreported(context.data(), u"Kein aktiver Therapeut für diesen Patienten gefunden."_qs);
+        if (shown(context)) toasts->logErrorUnreported(context.data(), u"Kein aktiver Therapeut für diesen Patienten gefunden."_qs);
         co_return false;
     }
     if (durationMinutes && *durationMinutes > 0) duration = qint64(*durationMinutes) * kMinute;
@@ -264,7 +267,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
         if (const auto other = patientDoubleBooking(around, end, patientId, start)) {
             if (shown(context)) {
                 const QString time = other->start.toLocal().toQDateTime().toString(u"HH:mm"_qs);
-                toasts.logBlockedWithLogText(context.data(), patient.patient.firstName + u" hat um "_qs + time +
+                toasts->logBlockedWithLogText(context.data(), patient.patient.firstName + u" hat um "_qs + time +
                                                                  u" bereits einen Termin."_qs,
                                              u"Doppelbuchung des Patienten um "_qs + time);
             }
@@ -323,9 +326,9 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
     std::optional<Appointment> created;
     if (deps.entities) created = co_await deps.entities->add(appointment, true);
     if (!created || !created->id) {
-        if (shown(context))
-            toasts.logError(context.data(),
-                            u"Termin konnte nicht angelegt werden — der Zeitraum ist möglicherweise bereits belegt."_qs);
+        // Told also when the picking screens went meanwhile: then in the shell.
+        toasts->logError(shown(context) ? context.data() : rootOf(deps),
+                         u"Termin konnte nicht angelegt werden — der Zeitraum ist möglicherweise bereits belegt."_qs);
         co_return false;
     }
     if (deps.tracking) deps.tracking->trackAppointmentCreated(1);
@@ -348,7 +351,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
             bool removed = false;
             if (deps.entities) removed = co_await deps.entities->delete_<Appointment>(*created->id);
             if (!removed) debugLog(u"❌ Appointment "_qs + QString::number(*created->id) + u" could not be withdrawn"_qs);
-            toasts.logError(shown(context) ? context.data() : rootOf(deps),
+            toasts->logError(shown(context) ? context.data() : rootOf(deps),
                             u"Die Behandlungen des Termins konnten nicht gespeichert werden — der Termin wurde nicht angelegt."_qs);
             co_return false;
         }
@@ -359,7 +362,7 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
     bool mailPrepared = false;
     const bool messaging = deps.messagingEnabled ? deps.messagingEnabled() : true;
     if (messaging && !patient.patient.email.value_or(QString()).trimmed().isEmpty())
-        mailPrepared = co_await prepareNewAppointmentsMail(patientId, deps);
+        mailPrepared = co_await prepareNewAppointmentsMail(patientId, deps, toasts);
 
     std::optional<QString> warning;
     if (usage && start.toLocal().date().year() == Clock::now().toLocal().date().year()) {
@@ -376,13 +379,13 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
         const auto open = deps.openHeldMail;
         const QString name = patient.patient.formattedName();
         const QPointer<QObject> rootGuard(root);
-        toasts.logInfoWithAction(root, text, u"Zur E-Mail"_qs, [open, rootGuard, patientId, name] {
+        toasts->logInfoWithAction(root, text, u"Zur E-Mail"_qs, [open, rootGuard, patientId, name] {
             if (open && rootGuard && isContextMounted(rootGuard.data())) open(rootGuard.data(), patientId, name);
         });
     } else if (warning) {
-        toasts.logWarning(root, text);
+        toasts->logWarning(root, text);
     } else {
-        toasts.logInfo(root, text);
+        toasts->logInfo(root, text);
     }
     co_return true;
 }

@@ -7,6 +7,7 @@
 #include "data/entities/db/prescription_with_details.h"
 #include "data/entities/db/therapist.h"
 #include "data/entities/db/user_profile.h"
+#include "data/services/toast/toast_service.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -23,7 +24,6 @@ class BackendClient;
 class DialogHost;
 class OfficeService;
 class PermissionService;
-class ToastService;
 class TrackingService;
 class UniversalAssociationService;
 class UniversalEntityService;
@@ -81,7 +81,8 @@ QCoro::Task<bool> createAppointmentForSlot(QPointer<QObject> context, std::optio
                                            std::optional<qint64> therapistId, QDateTime start,
                                            SlotBookingDependencies deps);
 
-// Has the backend prepare the new-appointments mail and hold it for approval; true when one waits.
-QCoro::Task<bool> prepareNewAppointmentsMail(qint64 patientId, SlotBookingDependencies deps);
+// Has the backend prepare the new-appointments mail and hold it for approval; true when one waits. A failure
+// is told through `toasts`, taken before the caller's first wait.
+QCoro::Task<bool> prepareNewAppointmentsMail(qint64 patientId, SlotBookingDependencies deps, ToastRef toasts);
 
 }  // namespace halvex

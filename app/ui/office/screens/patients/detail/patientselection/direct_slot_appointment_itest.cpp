@@ -14,6 +14,7 @@
 #include "stand_in.h"
 #include "test_support/db_fixture.h"
 #include "test_support/dialog_window_fixture.h"
+#include "test_support/held_waits.h"
 #include "test_support/recording_crash_reporter.h"
 #include "test_support/recording_toasts.h"
 #include "test_support/signed_in_device.h"
@@ -417,6 +418,38 @@ TEST(SlotBookingITest, AFailedTreatmentLinkWithdrawsTheAppointmentSoARetryBooks)
     const auto created = f.storedAt(*emil.id, slot);
     ASSERT_TRUE(created);
     EXPECT_EQ(f.linkCount(*created->id), 1);
+}
+
+QCoro::Task<void> holdAppointmentInsert(HeldWaits* waits, HttpRequest r) {
+    if (r.method == "POST" && r.path == u"/rest/v1/appointment"_qs) co_await waits->pass();
+}
+
+// The picking screens go and a registry reset ends the toast service while the appointment is written: the
+// booking still links its treatments and tells through the process-wide service.
+TEST(SlotBookingITest, ABookingWhoseToastServiceEndsMeanwhileTellsThroughTheProcessWideOne) {
+    SlotBookingFixture f;
+    const Patient emil = f.addPatient(u"Emil"_qs, u"Roth"_qs, std::nullopt);
+    const Prescription rx = f.addPrescription(*emil.id);
+    const Treatment kg = f.addTreatment(u"Krankengymnastik"_qs, 2600);
+    await(f.a.load());
+    const QDateTime slot(f.monday, QTime(15, 0));
+    auto ended = std::make_unique<RecordingToasts>();
+    auto picker = std::make_unique<QObject>();
+    SlotBookingDependencies deps = f.deps();
+    deps.toast = ended.get();
+    HeldWaits waits(1);
+    f.a.client->setSendInterceptor([&waits](const HttpRequest& r) { return holdAppointmentInsert(&waits, r); });
+    QCoro::Task<bool> booking = createAppointmentForSlot(QPointer<QObject>(picker.get()), 30,
+                                                         PrescriptionWithDetails{.prescription = rx, .treatments = {kg}},
+                                                         PatientWithDetails{.patient = emil}, f.katrin, slot, deps);
+    ASSERT_TRUE(waits.closeAtHeldWait(booking, ended, picker));
+    ToastService::setShared(&f.toasts);
+    EXPECT_TRUE(await(std::move(booking)));
+    f.a.client->setSendInterceptor({});
+    const auto created = f.storedAt(*emil.id, slot);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(f.linkCount(*created->id), 1);
+    EXPECT_EQ(f.toasts.of(u"info"_qs), QStringList{u"Termin wurde für das Rezept vom 02.03.2026 erstellt."_qs});
 }
 
 class SlotQuestionITest : public DialogWindowTest {};

@@ -890,5 +890,58 @@ TEST(PrescriptionBillingITest, CancellingTheFutureAndMarkingClosedAtEachWaitRuns
     }
 }
 
+// "Zuzahlung kassieren" and the payment request with the page closed (view model deleted, memory reused, view
+// gone) at their write: the columns stand and the receipt or the request is still printed and filed, once,
+// with what was written; the success of a gone page is told to nobody.
+TEST(PrescriptionBillingITest, ACoPaymentWhosePageGoesAtItsWriteStillFilesItsDocument) {
+    Practice2 d;
+    for (const bool collection : {true, false}) {
+        for (const bool close : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (collection ? "collection" : "request") << (close ? ", page closed" : ""));
+            const Prescription row = d.addPrescription({{"number_of_appointments", 6}, {"co_payment_status", "liable"}});
+            d.documents.prints.clear();
+            ToldWhere overlay;
+            ToastServiceImpl toasts(&overlay, nullptr);
+            PrescriptionDetailViewModel::Dependencies deps = d.deps();
+            deps.toast = &toasts;
+            auto vm = std::make_unique<PrescriptionDetailViewModel>(PatientWithDetails{.patient = d.patient},
+                                                                    PrescriptionWithDetails{.prescription = row}, std::move(deps));
+            auto view = std::make_unique<QObject>();
+            QObject* const page = view.get();
+            vm->attachContext(page);
+            ASSERT_TRUE(spinUntil([&] { return vm->state().prescription && vm->state().patient; }, 10000));
+            HeldWaits waits(close ? 1 : 0);
+            std::map<std::pair<QString, qint64>, int> writes;
+            d.here.device->setSendInterceptor([&waits, &writes](const HttpRequest& r) { return passIfUpdate(&waits, &writes, r); });
+            QCoro::Task<void> running = collection ? vm->collectCoPayment(1250) : vm->printCoPaymentReminder(2900);
+            EXPECT_EQ(waits.closeAtHeldWait(running, vm, view), close);
+            await(std::move(running));
+            await(ConfirmedWrites::shared().idle());
+            d.here.device->setSendInterceptor({});
+
+            EXPECT_EQ(writes, (std::map<std::pair<QString, qint64>, int>{{{u"prescription"_qs, *row.id}, 1}}));
+            const Prescription stored = Prescription::fromJson(d.backendRow(u"prescription"_qs, *row.id));
+            ASSERT_EQ(d.documents.prints.size(), 1u);
+            using Told = std::vector<ToldToast>;
+            if (collection) {
+                const QString number = u"Z%1-1"_qs.arg(*row.id);
+                EXPECT_EQ(stored.coPaymentCollectedCents, 1250);
+                EXPECT_EQ(stored.coPaymentReceiptNumber, number);
+                EXPECT_EQ(d.documents.kinds(), QStringList{u"receipt"_qs});
+                EXPECT_EQ(d.documents.prints[0].number, number);
+                const Told told = close ? Told{}
+                                        : Told{{page, ToastRole::Info,
+                                                u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs}};
+                EXPECT_EQ(overlay.told, told);
+            } else {
+                ASSERT_TRUE(stored.coPaymentReminderSentAt);
+                EXPECT_EQ(d.documents.kinds(), QStringList{u"reminder"_qs});
+                EXPECT_TRUE(stored.coPaymentReminderSentAt->isSameInstant(*d.documents.prints[0].at));
+                EXPECT_TRUE(overlay.told.empty());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvex

@@ -97,7 +97,7 @@ struct BookingFixture {
                 },
                 .deleteWaitlistEntry = [this](std::optional<qint64> id) -> QCoro::Task<void> {
                     co_await deleteWaitlistEntryAfterBooking(id, device.sync.entities,
-                                                             device.local.db->waitlistEntryDao(), toasts,
+                                                             device.local.db->waitlistEntryDao(), ToastRef(toasts),
                                                              [this] { return &context; });
                 }};
     }

@@ -3,6 +3,7 @@
 #include "ui/office/screens/patients/detail/prescriptiondetail/prescription_detail_view_model.h"
 
 #include "core/clock.h"
+#include "core/confirmed_writes.h"
 #include "core/debug_log.h"
 #include "data/billing/gkv/gkv_billing.h"
 #include "data/billing/gkv/gkv_co_payment.h"
@@ -120,39 +121,105 @@ QCoro::Task<void> PrescriptionDetailViewModel::collectCoPayment(qint64 cents) {
     co_await m_writes.run([this, cents]() -> QCoro::Task<void> { co_await collectCoPaymentNow(cents); });
 }
 
-QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents) {
-    if (!state().prescription || !state().prescription->prescription.id) co_return;
-    const OwnerGuard alive(this, m_alive);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
-    Prescription updated = state().prescription->prescription;
-    const QString number = nextCoPaymentReceiptNumber(*updated.id, updated.coPaymentReceiptNumber);
-    const Timestamp now = Clock::now();
-    const bool ok = co_await writePrescriptionFields(*updated.id, Json{{"co_payment_collected_cents", cents},
-                                                                       {"co_payment_collected_at", now.toIsoUtc().toStdString()},
-                                                                       {"co_payment_receipt_number", number.toStdString()}});
-    if (!ok) {
-        toasts->logError(where, u"Zuzahlung konnte nicht gespeichert werden."_qs);
+namespace {
+
+// The prescription's own columns; false when they were not written.
+QCoro::Task<bool> writeFields(UniversalEntityService* entities, qint64 id, Json fields) {
+    if (!entities) co_return false;
+    try {
+        co_return co_await entities->updateFields<Prescription>(id, std::move(fields));
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Rezept aktualisieren: "_qs + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+// A co-payment write and the document that goes with it, as the confirmed writes hold them: the page's
+// values taken before, the services written through and its toast context. Once the columns stand the job
+// reports its first step, so that the page shows them while the document is made.
+struct CoPaymentWrite {
+    UniversalEntityService* entities = nullptr;
+    GkvCoPaymentPdfService* pdf = nullptr;
+    Patient patient;
+    Prescription updated;  // with the columns written
+    Json fields;           // none: nothing to write (a reprint)
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
+    QPointer<QObject> where;
+};
+
+// "Zuzahlung kassieren": the collection, then the receipt printed and filed with the patient's documents.
+QCoro::Task<void> collectCoPaymentJob(CoPaymentWrite w, qint64 cents, Timestamp at, QString number, ConfirmedJob* job) {
+    const ToastRef toasts = w.toasts;
+    if (!co_await writeFields(w.entities, *w.updated.id, w.fields)) {
+        toasts->logError(w.where, u"Zuzahlung konnte nicht gespeichert werden."_qs);
         co_return;
     }
-    if (!alive) co_return;
-    updated.coPaymentCollectedCents = cents;
-    updated.coPaymentCollectedAt = now.toUtc();
-    updated.coPaymentReceiptNumber = number;
-    applyCoPaymentUpdate(updated);
+    job->setProgress(1, 2);
     bool printed = false;
-    if (m_deps.coPaymentPdf) {
+    if (w.pdf) {
         try {
-            printed = co_await m_deps.coPaymentPdf->printReceipt(cents, now, state().patient->patient, updated, number);
+            printed = co_await w.pdf->printReceipt(cents, at, w.patient, w.updated, number);
         } catch (const std::exception& e) {
             debugLog(u"❌ Zuzahlungs-Quittung: "_qs + QString::fromUtf8(e.what()));
         }
     }
+    job->setProgress(2, 2);
     // The collection stays recorded either way; only a filed receipt is reported as such.
     if (printed)
-        toasts->logInfo(where, u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs);
+        toasts->logInfo(w.where, u"Zuzahlung kassiert — Quittung "_qs + number + u" liegt bei den Dokumenten des Patienten."_qs);
     else
-        toasts->logError(where, u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs);
+        toasts->logError(w.where, u"Zuzahlung kassiert — die Quittung konnte nicht erstellt werden."_qs);
+}
+
+// The payment request: its date written once, then the request printed and filed.
+QCoro::Task<void> printCoPaymentReminderJob(CoPaymentWrite w, qint64 expectedCents, Timestamp requestDate, ConfirmedJob* job) {
+    const ToastRef toasts = w.toasts;
+    if (!w.fields.empty() && !co_await writeFields(w.entities, *w.updated.id, w.fields)) {
+        toasts->logError(w.where, u"Zahlungsaufforderung konnte nicht gespeichert werden."_qs);
+        co_return;
+    }
+    job->setProgress(1, 2);
+    if (!w.pdf) co_return;
+    try {
+        co_await w.pdf->printReminder(expectedCents, w.patient, w.updated, requestDate);
+    } catch (const std::exception& e) {
+        debugLog(u"❌ Zahlungsaufforderung: "_qs + QString::fromUtf8(e.what()));
+        toasts->logError(w.where, u"Zahlungsaufforderung konnte nicht erstellt werden."_qs);
+    }
+    job->setProgress(2, 2);
+}
+
+}  // namespace
+
+void PrescriptionDetailViewModel::showOnceWritten(ConfirmedJob* job, Prescription updated) {
+    connect(job, &ConfirmedJob::progressed, this, [this, updated](int done, int) {
+        if (done == 1 && !isDisposed()) applyCoPaymentUpdate(updated);
+    });
+}
+
+QCoro::Task<void> PrescriptionDetailViewModel::collectCoPaymentNow(qint64 cents) {
+    if (!state().prescription || !state().prescription->prescription.id) co_return;
+    Prescription updated = state().prescription->prescription;
+    const QString number = nextCoPaymentReceiptNumber(*updated.id, updated.coPaymentReceiptNumber);
+    const Timestamp now = Clock::now();
+    updated.coPaymentCollectedCents = cents;
+    updated.coPaymentCollectedAt = now.toUtc();
+    updated.coPaymentReceiptNumber = number;
+    CoPaymentWrite w{.entities = m_deps.entities,
+                     .pdf = m_deps.coPaymentPdf,
+                     .patient = state().patient->patient,
+                     .updated = updated,
+                     .fields = Json{{"co_payment_collected_cents", cents},
+                                    {"co_payment_collected_at", now.toIsoUtc().toStdString()},
+                                    {"co_payment_receipt_number", number.toStdString()}},
+                     .toasts = ToastRef(toast()),
+                     .where = context()};
+    // The collection and its receipt run to their end also when the page goes.
+    ConfirmedJob* job = startConfirmed(u"Zuzahlung kassieren"_qs, [w = std::move(w), cents, now, number](ConfirmedJob* j) {
+        return collectCoPaymentJob(w, cents, now, number, j);
+    });
+    showOnceWritten(job, updated);
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 expectedCents) {
@@ -162,30 +229,28 @@ QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminder(qint64 exp
 
 QCoro::Task<void> PrescriptionDetailViewModel::printCoPaymentReminderNow(qint64 expectedCents) {
     if (!state().prescription || !state().prescription->prescription.id) co_return;
-    const OwnerGuard alive(this, m_alive);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
     Prescription updated = state().prescription->prescription;
     Timestamp requestDate = updated.coPaymentReminderSentAt.value_or(Timestamp());
+    Json fields = Json::object();
     if (!updated.coPaymentReminderSentAt) {
         requestDate = Clock::now().toUtc();
-        const bool ok = co_await writePrescriptionFields(
-            *updated.id, Json{{"co_payment_reminder_sent_at", requestDate.toIsoUtc().toStdString()}});
-        if (!ok) {
-            toasts->logError(where, u"Zahlungsaufforderung konnte nicht gespeichert werden."_qs);
-            co_return;
-        }
-        if (!alive) co_return;
+        fields = Json{{"co_payment_reminder_sent_at", requestDate.toIsoUtc().toStdString()}};
         updated.coPaymentReminderSentAt = requestDate;
-        applyCoPaymentUpdate(updated);
     }
-    if (!m_deps.coPaymentPdf) co_return;
-    try {
-        co_await m_deps.coPaymentPdf->printReminder(expectedCents, state().patient->patient, updated, requestDate);
-    } catch (const std::exception& e) {
-        debugLog(u"❌ Zahlungsaufforderung: "_qs + QString::fromUtf8(e.what()));
-        toasts->logError(where, u"Zahlungsaufforderung konnte nicht erstellt werden."_qs);
-    }
+    CoPaymentWrite w{.entities = m_deps.entities,
+                     .pdf = m_deps.coPaymentPdf,
+                     .patient = state().patient->patient,
+                     .updated = updated,
+                     .fields = std::move(fields),
+                     .toasts = ToastRef(toast()),
+                     .where = context()};
+    const bool writes = !w.fields.empty();
+    // The request's date and its document run to their end also when the page goes.
+    ConfirmedJob* job = startConfirmed(u"Zahlungsaufforderung"_qs, [w = std::move(w), expectedCents, requestDate](ConfirmedJob* j) {
+        return printCoPaymentReminderJob(w, expectedCents, requestDate, j);
+    });
+    if (writes) showOnceWritten(job, updated);
+    co_await job->untilEnded();
 }
 
 QCoro::Task<void> PrescriptionDetailViewModel::addCoPaymentAttempt(QString note) {

@@ -128,7 +128,7 @@ struct FutureCancellation {
     std::vector<AppointmentWithDetails> appointments;
     std::optional<qint64> markBillable;
     UniversalEntityService* entities = nullptr;
-    ToastService* toasts = nullptr;
+    ToastRef toasts{static_cast<ToastService*>(nullptr)};
     QPointer<QObject> where;
 };
 
@@ -136,7 +136,7 @@ struct FutureCancellation {
 // in the page's context (a failure in the shell when the page is gone). The job succeeds when the
 // prescription was marked.
 QCoro::Task<void> runFutureCancellation(FutureCancellation run, ConfirmedJob* job) {
-    ToastService* toasts = run.toasts;
+    const ToastRef toasts = run.toasts;
     UniversalEntityService* entities = run.entities;
     const int n = int(run.appointments.size());
     if (n > 0) {
@@ -183,7 +183,7 @@ QCoro::Task<void> runFutureCancellation(FutureCancellation run, ConfirmedJob* jo
 }  // namespace
 
 QCoro::Task<void> PrescriptionDetailViewModel::cancelFutureAppointments(bool thenMarkBillable) {
-    FutureCancellation run{.entities = m_deps.entities, .toasts = &toast(), .where = context()};
+    FutureCancellation run{.entities = m_deps.entities, .toasts = ToastRef(toast()), .where = context()};
     const bool blocked =
         blockIfBilled(u"Das Rezept wurde bereits abgerechnet – die Termine können nicht mehr abgesagt werden."_qs);
     if (blocked && !thenMarkBillable) co_return;

@@ -88,7 +88,7 @@ PrescriptionBookingOps PrescriptionBookingOps::fromRegistry() {
                 auto& registry = ServiceRegistry::instance();
                 if (!registry.isReady<UniversalEntityService>() || !registry.isReady<db::WaitlistEntryDao>()) co_return;
                 co_await deleteWaitlistEntryAfterBooking(id, registry.get<UniversalEntityService>(),
-                                                         registry.get<db::WaitlistEntryDao>(), ToastService::shared(),
+                                                         registry.get<db::WaitlistEntryDao>(), ToastRef(ToastService::shared()),
                                                          [] { return static_cast<QObject*>(nullptr); });
             }};
 }

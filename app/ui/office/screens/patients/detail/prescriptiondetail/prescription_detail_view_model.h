@@ -347,6 +347,8 @@ private:
     // One column write of the stored prescription: false on refusal or failure (logged).
     QCoro::Task<bool> writePrescriptionFields(qint64 id, Json fields);
     QCoro::Task<void> collectCoPaymentNow(qint64 cents);
+    // The page shows the prescription's written columns once the job reports its first step.
+    void showOnceWritten(ConfirmedJob* job, Prescription updated);
     QCoro::Task<void> printCoPaymentReminderNow(qint64 expectedCents);
     QCoro::Task<void> addCoPaymentAttemptNow(QString note);
     QCoro::Task<void> setTreatmentAbort(std::optional<Timestamp> at, std::optional<QString> reason);
