@@ -20,6 +20,7 @@
 #include "ui/office/screens/invoice/invoice_editor/invoice_editor_send_answer.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -186,15 +187,50 @@ QCoro::Task<std::optional<Invoice>> writeIssued(UniversalEntityService* entities
     co_return std::nullopt;
 }
 
+// The invoices whose send runs on this device. A second send of one while the first runs is refused: both
+// would find no sent mail yet and mail the invoice twice.
+class SendClaim {
+public:
+    // Claims the invoice; false when its send already runs.
+    bool claim(qint64 invoiceId) {
+        if (running().contains(invoiceId)) return false;
+        running().insert(invoiceId);
+        m_id = invoiceId;
+        return true;
+    }
+    ~SendClaim() {
+        if (m_id) running().remove(*m_id);
+    }
+
+private:
+    static QSet<qint64>& running() {
+        static QSet<qint64> ids;
+        return ids;
+    }
+    std::optional<qint64> m_id;
+};
+
+const QString kAlreadySending = u"Diese Rechnung wird bereits versendet."_qs;
+
 // The draft save, the total check, the number, the PDF, the mail, the issue and the message, held by the
 // confirmed writes: once begun it runs to its message also when the editor went (a stored draft is sent, a
 // mailed invoice is issued). Succeeds when issued.
 QCoro::Task<void> runInvoiceSend(InvoiceSendRun run, ConfirmedJob* job) {
     const ToastRef toasts = run.toasts;
+    SendClaim claim;
+    if (const std::optional<Invoice>& opened = run.draft.start.invoice; opened && opened->id && !claim.claim(*opened->id)) {
+        toasts->logBlocked(run.where, kAlreadySending);
+        co_return;
+    }
     if (!co_await storeDraft(run.draft)) co_return;
     const DraftSaveOutcome& stored = *run.draft.outcome;
     if (!stored.invoice || !stored.invoice->id) {
         toasts->logError(run.where, u"Rechnung konnte nicht finalisiert werden."_qs);
+        co_return;
+    }
+    // A new draft is claimed once it has its id (another editor may have opened it meanwhile).
+    if (!run.draft.start.invoice && !claim.claim(*stored.invoice->id)) {
+        toasts->logBlocked(run.where, kAlreadySending);
         co_return;
     }
     const std::vector<InvoiceLineDraft> lines = stored.lines.value_or(std::vector<InvoiceLineDraft>{});

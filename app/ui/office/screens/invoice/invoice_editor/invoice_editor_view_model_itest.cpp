@@ -907,5 +907,46 @@ TEST(InvoiceEditorStandInTest, ASendWhoseEditorGoesAtEachWaitMailsAndIssuesTheIn
     }
 }
 
+// A second editor on the same draft asks to send it while the first editor's send waits for its mail: the
+// second is refused and told, and the invoice is mailed once.
+TEST(InvoiceEditorStandInTest, ASecondSendOfADraftWhoseSendRunsIsRefusedAndTheInvoiceMailedOnce) {
+    EditorFixture f;
+    const Prescription rx = f.addPrescription();
+    f.addAppointment(rx.id, 2);
+    auto first = f.open({.prescriptionId = rx.id});
+    EditorFixture::setLines(*first, kLines);
+    ASSERT_TRUE(await(first->saveInvoiceDraft()));
+    const qint64 id = *first->state().invoice->id;
+    ToldWhere overlay;
+    ToastServiceImpl shownToasts(&overlay, nullptr);
+    auto second = f.open({.prescriptionId = rx.id}, &shownToasts);
+    QObject page;
+    second->attachContext(&page);
+    ASSERT_EQ(second->state().invoice->id, id);
+    const qint64 mailsBefore = f.outboxMails();
+
+    // The first send is held at its mail.
+    HeldWaits waits(1);
+    QStringList steps;
+    f.admin.client->setSendInterceptor([w = &waits, s = &steps](const HttpRequest& r) -> QCoro::Task<void> {
+        *s << QString::fromLatin1(r.method) + u' ' + r.path;
+        if (r.path.endsWith(u"/send_invoice_email")) co_await w->pass();
+    });
+    QCoro::Task<void> sending = first->createAndSendInvoice();
+    ASSERT_TRUE(waits.reached(sending)) << steps.join(u", "_qs).toStdString();
+    overlay.told.clear();
+    await(second->createAndSendInvoice());
+    EXPECT_EQ(overlay.told,
+              (std::vector<ToldToast>{{&page, ToastRole::Blocked, u"Diese Rechnung wird bereits versendet."_qs}}));
+    waits.release();
+    await(std::move(sending));
+    await(ConfirmedWrites::shared().idle());
+    f.admin.client->setSendInterceptor({});
+
+    EXPECT_EQ(f.outboxMails(), mailsBefore + 1);
+    EXPECT_EQ(steps.count(u"POST /functions/v1/send_invoice_email"_qs), 1) << steps.join(u", "_qs).toStdString();
+    EXPECT_EQ(EditorFixture::stored(id).status, u"issued"_qs);
+}
+
 }  // namespace
 }  // namespace halvex
