@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace halvex::test {
@@ -22,17 +24,25 @@ public:
 
     // Every dependency of the action awaits this first.
     QCoro::Task<void> pass() {
-        if (++m_passed != m_holdAt) co_return;
+        if (++m_passed != m_holdAt || m_released) co_return;
         m_held = true;
         co_await m_gate.first();
     }
-    // Spins until the held wait is reached or the action (`running`) has ended; true when it is held.
+    // Spins until the held wait is reached or the action (`running`) has ended; true when it is held. The
+    // action does one or the other, however long a busy machine takes: an action that does neither within
+    // minutes fails the test, and its wait is no longer held, so that awaiting it ends.
     template <typename T>
     bool reached(const QCoro::Task<T>& running) {
-        spinUntil([&] { return m_held || running.isReady(); });
+        if (!spinUntil([&] { return m_held || running.isReady(); }, 300000)) {
+            ADD_FAILURE() << "the action neither reached wait " << m_holdAt << " nor ended";
+            release();
+        }
         return m_held;
     }
-    void release() { m_gate.add(true); }
+    void release() {
+        m_released = true;
+        m_gate.add(true);
+    }
     // When the action reached the held wait, its owners go there — each destroyed and its memory taken
     // again (FreedMemory) — and the wait is released. True when it was held.
     template <typename T, typename... Owners>
@@ -49,6 +59,7 @@ private:
     int m_holdAt;
     int m_passed = 0;
     bool m_held = false;
+    bool m_released = false;
     Stream<bool> m_gate;
 };
 

@@ -64,8 +64,10 @@ inline void processEventsUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// Processes events until the condition holds or the time runs out; returns the condition.
-inline bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
+// Processes events until the condition holds or the time runs out; returns the condition. The default leaves
+// real work (a request to the stand-in, a realtime echo, a frame) time enough on a machine at several times its
+// cores busy; a wait that shows nothing arrives is spinFor.
+inline bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 30000) {
     QElapsedTimer t;
     t.start();
     bool met = false;

@@ -1,5 +1,8 @@
 #include "stand_in.h"
 
+#include "core/confirmed_writes.h"
+#include "test_support/test_util.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -67,6 +70,27 @@ public:
     }
 };
 
+// A confirmed write still running when its test has ended runs on into the next tests (its device gone,
+// it may never end, and a later test waiting for the runner to be idle waits for it): the test that left
+// it fails, named with it. Jobs left by an earlier test are not blamed on the later ones.
+class ConfirmedWritesLeftRunning : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        halvex::ConfirmedWrites& runner = halvex::ConfirmedWrites::shared();
+        if (halvex::test::spinUntil([&] { return runner.runningCount() <= m_leftEarlier; })) {
+            m_leftEarlier = runner.runningCount();
+            return;
+        }
+        m_leftEarlier = runner.runningCount();
+        const QString names = runner.runningNames().join(QStringLiteral(", "));
+        std::fprintf(stderr, "%s.%s left confirmed writes running: %s\n", test.test_suite_name(), test.name(), qPrintable(names));
+        ADD_FAILURE() << "confirmed writes left running at the end of the test: " << names.toStdString();
+    }
+
+private:
+    int m_leftEarlier = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +104,6 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("HALVEX_TEST_VERBOSE")) QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     ::testing::AddGlobalTestEnvironment(new StandInEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FunctionScriptReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ConfirmedWritesLeftRunning);
     return RUN_ALL_TESTS();
 }

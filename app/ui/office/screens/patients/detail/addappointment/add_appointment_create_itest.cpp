@@ -397,9 +397,9 @@ TEST(AddAppointmentCreateITest, TheMailToastSaysThatTheMailWaitsForApprovalOrNot
         ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value(); }));
         vm->addToConfirmed(f.at(c.day, 9, 0, 30));
         ASSERT_TRUE(await(vm->createAppointments()));
-        ASSERT_TRUE(spinUntil([&] { return f.psql(calls).toInt() == before + 1; }, 10000));
-        // The answer's toast (none: a while without one).
-        spinUntil([&] { return f.toasts.of(u"info"_qs) == c.info; }, c.info.isEmpty() ? 300 : 20000);
+        // The mail is a job of its own, ended with its answer's toast.
+        await(ConfirmedWrites::shared().idle());
+        EXPECT_EQ(f.psql(calls).toInt(), before + 1);
         EXPECT_EQ(f.toasts.of(u"info"_qs), c.info);
         EXPECT_EQ(f.psql(u"SELECT count(*) FROM public.sent_email WHERE patient_id = %1 AND status = 'pending'"_qs.arg(*c.patient->id)),
                   QString::fromUtf8(c.pendingMails));
