@@ -141,23 +141,30 @@ Item {
         // was, so nothing below it moves; a field without that room ends under its input.
         function test_theMessageLineIsKept() {
             const f = makeField({ isEmail: true, initialValue: "info@physio" })
-            wait(0)
+            tryVerify(() => laidOut(f))
             const before = f.height
             verify(!f.validate())
-            wait(0)
+            tryVerify(() => laidOut(f))
             compare(f.height, before)
             const box = findChild(f, "fieldBox")
             const message = findChild(f, "fieldError")
             verify(message.mapToItem(f, 0, message.height).y <= f.height, "message inside the field")
             verify(message.mapToItem(f, 0, 0).y >= box.height, "message under the input")
-            const two = makeField({ errorLines: 2, width: 120, isEmail: true, initialValue: "info@physio" })
-            wait(0)
+            // Two lines kept and a message of two lines, then the same field too narrow for it in two.
+            const two = makeField({ errorLines: 2, width: 200, isEmail: true, initialValue: "info@physio" })
+            tryVerify(() => laidOut(two))
             const twoBefore = two.height
             verify(!two.validate())
-            wait(0)
+            tryVerify(() => laidOut(two))
+            const twoLines = findChild(two, "fieldError")
+            compare(twoLines.lineCount, 2)
             compare(two.height, twoBefore, "a message of two lines in a narrow field")
+            two.width = 120
+            tryVerify(() => laidOut(two))
+            verify(twoLines.lineCount > 2)
+            verify(two.height > twoBefore, "a longer message moves what follows")
             const bare = makeField({ errorLines: 0 })
-            wait(0)
+            tryVerify(() => laidOut(bare))
             compare(bare.height, findChild(bare, "fieldBox").height)
         }
         function test_aMessageGivenByTheCallerStays() {
