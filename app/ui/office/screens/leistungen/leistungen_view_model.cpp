@@ -410,35 +410,27 @@ QCoro::Task<void> LeistungenViewModel::deleteWithToast(std::function<QCoro::Task
 }
 
 QCoro::Task<void> LeistungenViewModel::importDefaultTreatmentsAction() {
-    if (m_importing) co_return;
-    m_importing = true;
-    OwnerGuard<LeistungenViewModel> self(this);
-    const ToastRef toasts(toast());
-    const QPointer<QObject> where = context();
-    std::optional<int> added;
-    QString failure;
-    try {
-        if (!m_deps.getOfficeId || !m_deps.importDefaultTreatments) throw std::runtime_error("no backend");
-        const qint64 officeId = co_await m_deps.getOfficeId();
-        if (!self) co_return;
-        added = co_await m_deps.importDefaultTreatments(state().treatments, officeId);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!added) {
-        debugLog(u"❌ importDefaultTreatments failed: "_qs + failure);
-        toasts->logError(where, u"Standardbehandlungen konnten nicht geladen werden."_qs);
-    }
-    if (!self) co_return;
-    m_importing = false;
-    if (added && *added != 0) {
-        toasts->logInfo(where, QString::number(*added) + u" Standardbehandlungen importiert."_qs);
-    } else if (added) {
-        toasts->logInfo(where, u"Alle Standardbehandlungen sind bereits vorhanden."_qs);
-    }
+    std::function<QCoro::Task<int>(qint64)> import;
+    if (m_deps.importDefaultTreatments)
+        import = [this](qint64 officeId) { return m_deps.importDefaultTreatments(state().treatments, officeId); };
+    co_await importWithToast(std::move(import), u"importDefaultTreatments"_qs, u"Standardbehandlungen konnten nicht geladen werden."_qs,
+                             [](int added) { return QString::number(added) + u" Standardbehandlungen importiert."_qs; },
+                             u"Alle Standardbehandlungen sind bereits vorhanden."_qs);
 }
 
 QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
+    std::function<QCoro::Task<int>(qint64)> import;
+    if (m_deps.importDefaultSportTherapies)
+        import = [this](qint64 officeId) { return m_deps.importDefaultSportTherapies(officeId, state().treatments); };
+    co_await importWithToast(std::move(import), u"importDefaultSportTherapies"_qs,
+                             u"Standard-Sporttherapien konnten nicht geladen werden."_qs,
+                             [](int added) { return QString::number(added) + u" Sporttherapie-Behandlung(en) hinzugefügt."_qs; },
+                             u"Keine passenden Standard-Sporttherapien gefunden."_qs);
+}
+
+QCoro::Task<void> LeistungenViewModel::importWithToast(std::function<QCoro::Task<int>(qint64)> import, QString what,
+                                                       QString failed, std::function<QString(int)> addedText,
+                                                       QString noneText) {
     if (m_importing) co_return;
     m_importing = true;
     OwnerGuard<LeistungenViewModel> self(this);
@@ -447,23 +439,23 @@ QCoro::Task<void> LeistungenViewModel::importSportTherapyDefaultsAction() {
     std::optional<int> added;
     QString failure;
     try {
-        if (!m_deps.getOfficeId || !m_deps.importDefaultSportTherapies) throw std::runtime_error("no backend");
+        if (!m_deps.getOfficeId || !import) throw std::runtime_error("no backend");
         const qint64 officeId = co_await m_deps.getOfficeId();
         if (!self) co_return;
-        added = co_await m_deps.importDefaultSportTherapies(officeId, state().treatments);
+        added = co_await import(officeId);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!added) {
-        debugLog(u"❌ importDefaultSportTherapies failed: "_qs + failure);
-        toasts->logError(where, u"Standard-Sporttherapien konnten nicht geladen werden."_qs);
+        debugLog(u"❌ "_qs + what + u" failed: "_qs + failure);
+        toasts->logError(where, failed);
     }
     if (!self) co_return;
     m_importing = false;
     if (added && *added != 0) {
-        toasts->logInfo(where, QString::number(*added) + u" Sporttherapie-Behandlung(en) hinzugefügt."_qs);
+        toasts->logInfo(where, addedText(*added));
     } else if (added) {
-        toasts->logInfo(where, u"Keine passenden Standard-Sporttherapien gefunden."_qs);
+        toasts->logInfo(where, noneText);
     }
 }
 

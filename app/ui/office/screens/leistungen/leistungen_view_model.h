@@ -129,6 +129,10 @@ public:
                                       QString deleted, QString failed);
     QCoro::Task<void> importDefaultTreatmentsAction();
     QCoro::Task<void> importSportTherapyDefaultsAction();
+    // Imports defaults through `import` (given the office id; called while the page is there) and tells the
+    // outcome: `failed` when it fails, else the count added (`addedText`) or `noneText`.
+    QCoro::Task<void> importWithToast(std::function<QCoro::Task<int>(qint64)> import, QString what, QString failed,
+                                      std::function<QString(int)> addedText, QString noneText);
     // The one-time seeding of sport therapies from sport-therapy-like treatments (awaitable for tests).
     QCoro::Task<void> maybeSeedSportTherapyDefaults(std::vector<Treatment> treatments);
     bool importing() const { return m_importing; }

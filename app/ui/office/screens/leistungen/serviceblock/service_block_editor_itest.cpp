@@ -63,6 +63,26 @@ QStringList codesInOrder(const Json& items) {
     return out;
 }
 
+// The block "Ausleitung" with the positions 1 and 9.1 (10 € each), stored through the device; its id.
+std::optional<qint64> storeBlockWithTwoPositions(Device& d) {
+    const auto block =
+        await(d.sync.entities.add(HeilpraktikerServiceBlock{.name = u"Ausleitung"_qs, .officeId = d.practice.officeId}));
+    if (!block || !block->id) return std::nullopt;
+    const auto item = [&](const char16_t* code, qint64 order) {
+        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = d.practice.officeId,
+                                             .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
+                                             .name = u"Position"_qs, .priceCents = 1000, .sortOrder = order};
+    };
+    if (await(d.sync.children.replaceAllForParent(std::vector{item(u"1", 0), item(u"9.1", 1)}, *block->id, {})) !=
+        UpdateResult::Updated)
+        return std::nullopt;
+    return block->id;
+}
+
+std::optional<HeilpraktikerServiceBlock> cachedBlockOf(Device& d, qint64 id) {
+    return *await(d.sync.entities.observeById<HeilpraktikerServiceBlock>(id).first());
+}
+
 TEST(ServiceBlockEditorItest, ABlockIsSavedWithItsPositionsAndARetryUpdatesIt) {
     Device device;
     auto vm = device.editor();
@@ -141,20 +161,10 @@ TEST(ServiceBlockEditorItest, AnExistingBlockOpensInItsSavedOrderAndIsRewrittenW
 // cache holds the stored one; reopened, it saves.
 TEST(ServiceBlockEditorItest, TwoDesksRenamingAndRepricingABlockKeepBoth) {
     Device front;
-    const auto block = await(front.sync.entities.add(
-        HeilpraktikerServiceBlock{.name = u"Ausleitung"_qs, .officeId = front.practice.officeId}));
-    ASSERT_TRUE(block && block->id);
-    const auto item = [&](const char16_t* code, qint64 order) {
-        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = front.practice.officeId,
-                                             .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
-                                             .name = u"Position"_qs, .priceCents = 1000, .sortOrder = order};
-    };
-    ASSERT_EQ(await(front.sync.children.replaceAllForParent(std::vector{item(u"1", 0), item(u"9.1", 1)}, *block->id, {})),
-              UpdateResult::Updated);
+    const std::optional<qint64> block = storeBlockWithTwoPositions(front);
+    ASSERT_TRUE(block);
     Device back(front.practice);
-    const auto cachedBlock = [&](Device& d) {
-        return *await(d.sync.entities.observeById<HeilpraktikerServiceBlock>(*block->id).first());
-    };
+    const auto cachedBlock = [&](Device& d) { return cachedBlockOf(d, *block); };
     const auto stored = [&] {
         QStringList out;
         out << QString::fromStdString(front.remote(u"heilpraktiker_service_block"_qs)[0]["name"].get<std::string>());
@@ -217,16 +227,8 @@ TEST(ServiceBlockEditorItest, TwoDesksRenamingAndRepricingABlockKeepBoth) {
 // in both caches and in B's editor.
 TEST(ServiceBlockEditorItest, APositionAddedAtOneDeskStaysWhenTheOtherRemovesAnother) {
     Device front;
-    const auto block = await(front.sync.entities.add(
-        HeilpraktikerServiceBlock{.name = u"Ausleitung"_qs, .officeId = front.practice.officeId}));
-    ASSERT_TRUE(block && block->id);
-    const auto item = [&](const char16_t* code, qint64 order) {
-        return HeilpraktikerServiceBlockItem{.blockId = *block->id, .officeId = front.practice.officeId,
-                                             .type = u"GebüH"_qs, .code = QString::fromUtf16(code),
-                                             .name = u"Position"_qs, .priceCents = 1000, .sortOrder = order};
-    };
-    ASSERT_EQ(await(front.sync.children.replaceAllForParent(std::vector{item(u"1", 0), item(u"9.1", 1)}, *block->id, {})),
-              UpdateResult::Updated);
+    const std::optional<qint64> block = storeBlockWithTwoPositions(front);
+    ASSERT_TRUE(block);
     Device back(front.practice);
     for (Device* d : {&front, &back}) {
         d->sync.children.startSubscription<HeilpraktikerServiceBlockItem>();
@@ -235,12 +237,10 @@ TEST(ServiceBlockEditorItest, APositionAddedAtOneDeskStaysWhenTheOtherRemovesAno
             return ch && ch->isJoined();
         }, 10000));
     }
-    const auto cachedBlock = [&](Device& d) {
-        return *await(d.sync.entities.observeById<HeilpraktikerServiceBlock>(*block->id).first());
-    };
+    const auto cachedBlock = [&](Device& d) { return cachedBlockOf(d, *block); };
     const auto cachedCodes = [&](Device& d) {
         QStringList out;
-        for (const auto& i : await(d.sync.children.getAllForParent<HeilpraktikerServiceBlockItem>(*block->id)))
+        for (const auto& i : await(d.sync.children.getAllForParent<HeilpraktikerServiceBlockItem>(*block)))
             if (!i.deleted) out << QString::number(i.sortOrder) + u':' + i.code;
         out.sort();
         return out;

@@ -66,6 +66,14 @@ struct CreateFixture {
         p.officeId = practice.officeId, p.firstName = first, p.lastName = u"Berger"_qs, p.email = email;
         return *await(a.sync.entities.add(p));
     }
+    // A physiotherapy prescription of today for the patient.
+    Prescription addPrescription(const Patient& patient, int appointments) {
+        Prescription rx;
+        rx.officeId = practice.officeId, rx.patientId = *patient.id, rx.createdAt = Clock::now();
+        rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = appointments;
+        rx.therapyType = u"physiotherapie"_qs;
+        return *await(a.sync.entities.add(rx));
+    }
     Treatment addTreatment(const QString& name, qint64 cents) {
         Treatment t;
         t.officeId = practice.officeId, t.name = name, t.duration = 20, t.priceCents = cents;
@@ -129,11 +137,7 @@ TEST(AddAppointmentCreateITest, CreatesTheSlotsInOneBatchWithTheirLinksAndEveryt
     scriptFunction("send_new_appointments_email", Json::object(), 200, Json{{"ok", true}});
     const Patient anna = f.addPatient(u"Anna"_qs, u"anna.berger@example.de"_qs);
     const Treatment kg = f.addTreatment(u"Krankengymnastik"_qs, 2600), mt = f.addTreatment(u"Manuelle Therapie"_qs, 3100);
-    Prescription rx;
-    rx.officeId = f.practice.officeId, rx.patientId = *anna.id, rx.createdAt = Clock::now();
-    rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = 10;
-    rx.therapyType = u"physiotherapie"_qs;
-    rx = *await(f.a.sync.entities.add(rx));
+    const Prescription rx = f.addPrescription(anna, 10);
     WaitlistEntry entry;
     entry.officeId = f.practice.officeId, entry.patientId = *anna.id, entry.createdAt = Clock::nowUtc();
     entry.availabilityText = u"Mo-Fr vormittags"_qs;
@@ -196,11 +200,7 @@ TEST(AddAppointmentCreateITest, ACreationWhosePlannerGoesAtEachWaitWritesEveryth
     for (int holdAt = 1;; ++holdAt) {
         SCOPED_TRACE(holdAt);
         const Patient anna = f.addPatient(u"Anna"_qs + QString::number(holdAt), u"anna.berger@example.de"_qs);
-        Prescription rx;
-        rx.officeId = f.practice.officeId, rx.patientId = *anna.id, rx.createdAt = Clock::now();
-        rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = 10;
-        rx.therapyType = u"physiotherapie"_qs;
-        rx = *await(f.a.sync.entities.add(rx));
+        const Prescription rx = f.addPrescription(anna, 10);
         WaitlistEntry entry;
         entry.officeId = f.practice.officeId, entry.patientId = *anna.id, entry.createdAt = Clock::nowUtc();
         entry = *await(f.a.sync.entities.add(entry));
@@ -343,11 +343,7 @@ TEST(AddAppointmentCreateITest, AFailedLinkWriteStillCountsTheAppointmentsAsCrea
     CreateFixture f;
     const Patient emil = f.addPatient(u"Emil"_qs, std::nullopt);
     const Treatment kg = f.addTreatment(u"Krankengymnastik"_qs, 2600);
-    Prescription rx;
-    rx.officeId = f.practice.officeId, rx.patientId = *emil.id, rx.createdAt = Clock::now();
-    rx.date = Timestamp::localMidnight(QDate::currentDate()), rx.numberOfAppointments = 6;
-    rx.therapyType = u"physiotherapie"_qs;
-    rx = *await(f.a.sync.entities.add(rx));
+    const Prescription rx = f.addPrescription(emil, 6);
     f.load();
     auto vm = f.open(emil, PrescriptionWithDetails{.prescription = rx, .treatments = {kg}});
     ASSERT_TRUE(spinUntil([&] { return vm->state().selectedTherapist().has_value() && vm->state().selectedPrescription(); }));
