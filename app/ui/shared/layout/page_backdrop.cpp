@@ -1,5 +1,7 @@
 #include "ui/shared/layout/page_backdrop.h"
 
+#include "ui/shared/theme/inherited_attached.h"
+
 #include <QSet>
 #include <QtQml/qqml.h>
 
@@ -15,18 +17,13 @@ QSet<PageBackdrop*>& allBackdrops() {
     return backdrops;
 }
 
-QQuickItem* parentOf(QObject* object) {
-    if (auto* item = qobject_cast<QQuickItem*>(object)) return item->parentItem();
-    return qobject_cast<QQuickItem*>(object->parent());
-}
-
 void notifyBelow(QObject* setter) {
     auto* top = qobject_cast<QQuickItem*>(setter);
     // A copy: what a reader does on the signal may make or end others.
     const QSet<PageBackdrop*> readers = allBackdrops();
     for (PageBackdrop* b : readers) {
         if (!allBackdrops().contains(b)) continue;
-        for (QQuickItem* p = parentOf(b->parent()); p; p = p->parentItem())
+        for (QQuickItem* p = parentItemOf(b->parent()); p; p = p->parentItem())
             if (p == top) {
                 Q_EMIT b->sourceChanged();
                 break;
@@ -48,11 +45,8 @@ PageBackdrop* PageBackdrop::qmlAttachedProperties(QObject* object) { return new 
 
 QQuickItem* PageBackdrop::source() const {
     if (m_explicit) return m_source;
-    for (QQuickItem* p = parentOf(parent()); p; p = p->parentItem()) {
-        auto* attached = qobject_cast<PageBackdrop*>(qmlAttachedPropertiesObject<PageBackdrop>(p, false));
-        if (attached && attached->m_explicit) return attached->m_source;
-    }
-    return nullptr;
+    const PageBackdrop* above = nearestSettingAbove<PageBackdrop>(parent(), [](const PageBackdrop& b) { return b.m_explicit; });
+    return above ? above->m_source : nullptr;
 }
 
 void PageBackdrop::setSource(QQuickItem* source) {

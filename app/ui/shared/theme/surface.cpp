@@ -1,5 +1,6 @@
 #include "ui/shared/theme/surface.h"
 
+#include "ui/shared/theme/inherited_attached.h"
 #include "ui/shared/theme/material_theme.h"
 
 #include <QQuickItem>
@@ -21,11 +22,6 @@ void notifyAll() {
     for (Surface* s : std::as_const(allSurfaces())) Q_EMIT s->contentColorChanged();
 }
 
-QQuickItem* parentOf(QObject* object) {
-    if (auto* item = qobject_cast<QQuickItem*>(object)) return item->parentItem();
-    return qobject_cast<QQuickItem*>(object->parent());
-}
-
 }  // namespace
 
 Surface::Surface(QObject* parent) : QObject(parent) {
@@ -40,10 +36,8 @@ Surface* Surface::qmlAttachedProperties(QObject* object) { return new Surface(ob
 
 QColor Surface::contentColor() const {
     if (m_explicit) return m_color;
-    for (QQuickItem* p = parentOf(parent()); p; p = p->parentItem()) {
-        auto* attached = qobject_cast<Surface*>(qmlAttachedPropertiesObject<Surface>(p, false));
-        if (attached && attached->m_explicit) return attached->m_color;
-    }
+    if (const Surface* above = nearestSettingAbove<Surface>(parent(), [](const Surface& s) { return s.m_explicit; }))
+        return above->m_color;
     return appTheme().colors.onSurface;
 }
 
